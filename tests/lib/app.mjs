@@ -1,0 +1,125 @@
+// Browser harness for the built page: a loopback server for ui/dist and Debian's
+// Chromium driven by playwright-core. Each `open` gets a fresh browser context
+// (its own local storage), seeded before the page script runs, with Playwright's
+// fake clock installed and a fixed time zone. A reload keeps the storage, so it
+// stands for a restart of the app.
+import { chromium } from 'playwright-core';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startStaticServer } from './static-server.mjs';
+
+const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../ui/dist');
+
+export const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export const DEFAULT_TIME_ZONE = 'Asia/Shanghai';
+
+/** Starts the server and the browser; call `close` in an `after` hook. */
+export async function startApp() {
+  const server = await startStaticServer(DIST);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+
+  /**
+   * Opens the planner.
+   * - storage: { key: value } seeded into local storage once (objects are stored as JSON);
+   *   the default leaves storage empty (a first start).
+   * - time: the fake clock's start, a local time text such as '2026-08-05T10:00:00'
+   *   in the given time zone, or a Date. Pass clock: false to keep the real clock.
+   * - viewport, timezoneId, init (a script run before the page's own, on every load).
+   * Returns the page; `page.errors` collects uncaught errors and console errors.
+   */
+  async function open({
+    storage = {},
+    time = '2026-08-05T10:00:00',
+    clock = true,
+    timezoneId = DEFAULT_TIME_ZONE,
+    viewport = { width: 1024, height: 720 },
+    init = null,
+    path: pagePath = 'index.html',
+  } = {}) {
+    const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true });
+    const seeded = Object.fromEntries(
+      Object.entries(storage).map(([key, value]) => [key, typeof value === 'string' ? value : JSON.stringify(value)]),
+    );
+    await context.addInitScript((entries) => {
+      // Seed only on the first load of this tab, so a reload acts as a restart.
+      if (sessionStorage.getItem('__seeded__')) return;
+      sessionStorage.setItem('__seeded__', '1');
+      localStorage.clear();
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, seeded);
+    if (init) await context.addInitScript(init);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error && error.stack ? error.stack : error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') page.errors.push(message.text());
+    });
+    if (clock) await page.clock.install({ time: typeof time === 'string' ? zonedTime(time, timezoneId) : time });
+    await page.goto(server.url + pagePath);
+    return page;
+  }
+
+  async function close() {
+    await browser.close();
+    await server.close();
+  }
+
+  return { open, close, url: server.url };
+}
+
+/** The instant of a local wall-clock time ('2026-08-05T10:00:00') in a time zone. */
+export function zonedTime(local, timeZone = DEFAULT_TIME_ZONE) {
+  const asUtc = new Date(local + 'Z');
+  const parts = new Intl.DateTimeFormat('en-US', {
+    timeZone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit',
+  }).formatToParts(asUtc);
+  const get = (type) => Number(parts.find((p) => p.type === type).value);
+  const shown = Date.UTC(get('year'), get('month') - 1, get('day'), get('hour'), get('minute'), get('second'));
+  return new Date(asUtc.getTime() - (shown - asUtc.getTime()));
+}
+
+/** Every local-storage entry of the page, JSON values parsed (raw text where not JSON). */
+export async function readStorage(page) {
+  const entries = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+  const out = {};
+  for (const [key, text] of Object.entries(entries)) {
+    try {
+      out[key] = JSON.parse(text);
+    } catch {
+      out[key] = text;
+    }
+  }
+  return out;
+}
+
+/** Answers every message box of the page; returns the list of their texts. */
+export function answerDialogs(page, { accept = true } = {}) {
+  const seen = [];
+  page.on('dialog', async (dialog) => {
+    seen.push(dialog.message());
+    if (accept) await dialog.accept();
+    else await dialog.dismiss();
+  });
+  return seen;
+}
+
+/** The page's uncaught errors and console errors, minus the given patterns. */
+export function unexpectedErrors(page, allow = []) {
+  return page.errors.filter((text) => !allow.some((pattern) => pattern.test(text)));
+}

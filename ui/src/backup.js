@@ -1,0 +1,2 @@
+// Not built yet: placeholder exports so the page starts while this feature is written.
+export function bindBackup() {}

@@ -1,0 +1,4 @@
+// Not built yet: placeholder exports so the page starts while this feature is written.
+export function renderCheckIn() {}
+export function renderTodayCount() {}
+export function bindCheckIn() {}

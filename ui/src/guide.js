@@ -1,0 +1,4 @@
+// Not built yet: placeholder exports so the page starts while this feature is written.
+export function openWelcomeGuide() {}
+export function needsWelcomeGuide() {}
+export function bindGuide() {}

@@ -1,0 +1,22 @@
+// The desktop host's script bridge. Its presence tells the page that it runs
+// inside the desktop host rather than in a browser.
+
+function bridge() {
+  const host = globalThis.qingchuanHost;
+  return host && typeof host.invoke === 'function' ? host : null;
+}
+
+export function isDesktopHost() {
+  return bridge() !== null;
+}
+
+/** Calls a host service; rejects when there is no host or the host refuses. */
+export function hostInvoke(method, params = {}) {
+  const host = bridge();
+  if (!host) return Promise.reject(new Error('no desktop host'));
+  try {
+    return Promise.resolve(host.invoke(method, params));
+  } catch (error) {
+    return Promise.reject(error);
+  }
+}

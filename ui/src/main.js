@@ -1,0 +1,55 @@
+// Start-up: runs once when the page script loads, one step per line, in order.
+import { installErrorLogger } from './error-log.js';
+import { loadState, loadTheme, state } from './store.js';
+import { bindSaveWarning } from './save-warning.js';
+import { bindNavigation } from './nav.js';
+import { bindThemes, applyTheme } from './themes.js';
+import { renderDateBadge, startClock, renderSubtitle, renderCategoryBadges, renderThemeButtons } from './header.js';
+import { bindToday, renderToday } from './today.js';
+import { bindCheckIn } from './checkin.js';
+import { bindMilestones } from './milestones.js';
+import { bindPomodoro, renderPomodoro } from './pomodoro.js';
+import { bindReading } from './reading.js';
+import { bindReadingLog, setReadDateToday } from './reading-log.js';
+import { bindSettings } from './settings.js';
+import { createPickers } from './pickers.js';
+import { bindPrint } from './print.js';
+import { bindBackup } from './backup.js';
+import { startReminderDelivery } from './reminders.js';
+import { bindGuide, openWelcomeGuide, needsWelcomeGuide } from './guide.js';
+import { prepareTour } from './tour.js';
+import { applyBrandTexts } from './texts.js';
+
+installErrorLogger();
+loadState();
+
+bindSaveWarning();
+bindNavigation();
+bindThemes();
+bindToday();
+bindCheckIn();
+bindMilestones();
+bindPomodoro();
+bindReading();
+bindReadingLog();
+bindSettings();
+createPickers();
+bindPrint();
+bindBackup();
+bindGuide();
+
+renderDateBadge();
+startClock();
+setReadDateToday();
+renderToday();
+renderSubtitle();
+renderCategoryBadges();
+renderThemeButtons();
+const storedTheme = loadTheme();
+if (storedTheme !== null) applyTheme(storedTheme);
+renderPomodoro();
+startReminderDelivery();
+if (needsWelcomeGuide(state.profile)) openWelcomeGuide();
+applyBrandTexts();
+prepareTour();
+applyBrandTexts();

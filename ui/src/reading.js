@@ -1,0 +1,3 @@
+// Not built yet: placeholder exports so the page starts while this feature is written.
+export function renderReading() {}
+export function bindReading() {}
