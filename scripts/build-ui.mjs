@@ -10,7 +10,9 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const ui = path.join(root, 'ui');
-const dist = path.join(ui, 'dist');
+// `--out DIR` builds elsewhere (the build's own test compares two builds).
+const outFlag = process.argv.indexOf('--out');
+const dist = outFlag > 0 ? path.resolve(process.argv[outFlag + 1]) : path.join(ui, 'dist');
 
 async function bundle(entry, extra = {}) {
   const result = await build({
@@ -62,4 +64,4 @@ async function walk(dir) {
   }
 }
 await walk(dist);
-console.log(`ui/dist: ${list.length} files`);
+console.log(`${path.relative(root, dist) || dist}: ${list.length} files`);
