@@ -1,2 +1,481 @@
-// Not built yet: placeholder exports so the page starts while this feature is written.
-export function createPickers() {}
+// The five floating pickers of the settings editor (icon, day type, time range,
+// alarm time, repeat) and reordering routine rows by dragging their handle.
+// Pickers and dragging write only into the settings draft. The pickers are made
+// once at start-up and live at the end of the body; each serves one row at a time.
+import { html, markup } from './html.js';
+import { ensureDraft } from './store.js';
+import { renderCategoryBadges } from './header.js';
+import { collectSettingsForm, renderSettings, writableEntry } from './settings.js';
+
+const FAMILY = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}'; // man ZWJ woman ZWJ girl
+const VS16 = '\uFE0F'; // emoji presentation selector
+
+/** The icons a routine row can take, in the order the icon picker shows them.
+ *  The label is only a caption; a row stores the icon alone. */
+export const ICONS = Object.freeze([
+  ['🌅', '起床'], ['🛌', '睡觉'], ['😴', '午休'], ['🚿', '洗漱'], ['🍽' + VS16, '吃饭'],
+  ['🍳', '早餐'], ['🍱', '午餐'], ['🍲', '晚餐'], ['📖', '晨读'], ['📚', '阅读'],
+  ['✏' + VS16, '写作'], ['🔢', '口算'], ['🔤', '英语'], ['📝', '作业'], ['🧮', '数学'],
+  ['🎨', '画画'], ['✂' + VS16, '手工'], ['🎵', '音乐'], ['🎹', '弹琴'], ['💃', '跳舞'],
+  ['💪', '锻炼'], ['🏃', '跑步'], ['🤸', '跳绳'], ['🚴', '骑车'], ['🏀', '球类'],
+  ['🏊', '游泳'], ['⛰' + VS16, '爬山'], ['🧸', '玩耍'], ['📺', '电视'], ['🎮', '游戏'],
+  ['📱', '平板'], [FAMILY, '亲子'], ['🎬', '动画'], ['🧹', '家务'], ['🔬', '科学'],
+  ['♟' + VS16, '围棋'], ['🖌' + VS16, '书法'], ['🚗', '出门'], ['💻', '电脑'], ['🎥', '视频'],
+].map(([icon, label]) => Object.freeze({ icon, label })));
+
+/** Day types: the stored value, the icon the row's button shows, the tooltip. */
+export const DAY_TYPES = Object.freeze([
+  Object.freeze({ value: '每天', icon: '📅', label: '每天' }),
+  Object.freeze({ value: '工作日', icon: '💼', label: '工作日' }),
+  Object.freeze({ value: '节假日', icon: '🎉', label: '节假日' }),
+]);
+
+/** Alarm repeats: the stored value, the icon, the tooltip. */
+export const REPEATS = Object.freeze([
+  Object.freeze({ value: 'daily', icon: '📅', label: '每天' }),
+  Object.freeze({ value: 'weekday', icon: '💼', label: '工作日' }),
+  Object.freeze({ value: 'weekend', icon: '🎉', label: '周末' }),
+  Object.freeze({ value: 'once', icon: '1' + VS16 + '\u20E3', label: '单次' }),
+]);
+
+/** The day type a routine row's `day` stands for: 每天 when absent or unknown. */
+export function dayTypeOf(day) {
+  return DAY_TYPES.find((d) => d.value === day) ?? DAY_TYPES[0];
+}
+
+/** The repeat an alarm's `repeat` stands for: daily when absent or unknown. */
+export function repeatOf(repeat) {
+  return REPEATS.find((r) => r.value === repeat) ?? REPEATS[0];
+}
+
+const EDGE = 8;
+const GAP = 6;
+
+/**
+ * Where a picker opens: below its anchor, kept 8 px inside the viewport
+ * horizontally, and above the anchor when there is no room below. The
+ * alarm-time picker (`clampTop`) is also kept 8 px below the top edge.
+ * `anchor` is a rectangle {left, top, bottom}; sizes are viewport pixels.
+ */
+export function pickerPosition(anchor, size, viewport, { clampTop = false } = {}) {
+  let top = anchor.bottom + GAP;
+  let left = anchor.left;
+  if (left + size.width > viewport.width - EDGE) left = viewport.width - size.width - EDGE;
+  if (left < EDGE) left = EDGE;
+  if (top + size.height > viewport.height - EDGE) top = anchor.top - size.height - GAP;
+  if (clampTop && top < EDGE) top = EDGE;
+  return { left, top };
+}
+
+const CLOCK_24H = /^([01]\d|2[0-3]):[0-5]\d$/;
+
+/** A routine time split for the range picker: the pieces before and after the
+ *  first "-", each empty unless it is a valid 24-hour HH:MM time. */
+export function splitTimeRange(time) {
+  const pieces = String(time ?? '').split('-');
+  const valid = (piece) => (piece !== undefined && CLOCK_24H.test(piece.trim()) ? piece.trim() : '');
+  return { start: valid(pieces[0]), end: valid(pieces[1]) };
+}
+
+export const END_NOT_LATER = '结束时间不能早于或等于开始时间';
+export const START_MISSING = '请先选择开始时间';
+
+/**
+ * The routine time the range picker confirms: { time } or { error } with the
+ * message to show. An end must be later than the start (a range across
+ * midnight can only be typed), and an end needs a start.
+ */
+export function timeRangeResult(start, end) {
+  if (start && end && end <= start) return { error: END_NOT_LATER };
+  if (!start && end) return { error: START_MISSING };
+  return { time: end ? start + '-' + end : start };
+}
+
+// ---------- picker state ----------
+
+const CLOSE_DELAY_MS = 200;
+
+function makePicker(id, className) {
+  const el = document.createElement('div');
+  el.id = id;
+  el.className = className;
+  el.hidden = true;
+  document.body.appendChild(el);
+  return { el, shown: false, idx: null, anchor: null, closeTimer: null };
+}
+
+let iconPicker = null;
+let dayPicker = null;
+let timePicker = null;
+let alarmTimePicker = null;
+let repeatPicker = null;
+
+function showAt(picker, idx, anchor, options) {
+  cancelClose(picker);
+  picker.idx = idx;
+  picker.anchor = anchor;
+  picker.shown = true;
+  picker.el.hidden = false;
+  // Measured only once visible, so the real size is known.
+  const rect = anchor.getBoundingClientRect();
+  const root = document.documentElement;
+  const { left, top } = pickerPosition(
+    rect,
+    { width: picker.el.offsetWidth, height: picker.el.offsetHeight },
+    { width: root.clientWidth, height: root.clientHeight },
+    options,
+  );
+  picker.el.style.left = left + 'px';
+  picker.el.style.top = top + 'px';
+}
+
+function close(picker) {
+  if (!picker) return;
+  cancelClose(picker);
+  picker.shown = false;
+  picker.idx = null;
+  picker.anchor = null;
+  picker.el.hidden = true;
+}
+
+function cancelClose(picker) {
+  if (picker.closeTimer !== null) clearTimeout(picker.closeTimer);
+  picker.closeTimer = null;
+}
+
+function closeSoon(picker) {
+  if (!picker.shown) return;
+  cancelClose(picker);
+  picker.closeTimer = setTimeout(() => {
+    picker.closeTimer = null;
+    close(picker);
+  }, CLOSE_DELAY_MS);
+}
+
+/** Closes the icon picker and forgets its row (every render of the editors does). */
+export function closeIconPicker() {
+  close(iconPicker);
+}
+
+function rowIndex(control) {
+  const row = control.closest('[data-idx].set-row');
+  return row ? Number(row.dataset.idx) : NaN;
+}
+
+function draftEntry(listName, idx) {
+  return writableEntry(ensureDraft()[listName], idx);
+}
+
+function currentEntry(listName, idx) {
+  const list = ensureDraft()[listName];
+  return Array.isArray(list) && list[idx] !== null && typeof list[idx] === 'object' ? list[idx] : {};
+}
+
+// ---------- icon picker ----------
+
+function buildIconPicker() {
+  iconPicker = makePicker('iconFloat', 'icon-float');
+  iconPicker.el.innerHTML = markup(html`<div class="icon-float-title">选择图标</div><div class="icon-grid">${ICONS.map(
+    (o) => html`<button type="button" class="icon-opt" data-emoji="${o.icon}"><span class="icon-opt-ic">${o.icon}</span><span class="icon-opt-label">${o.label}</span></button>`,
+  )}</div>`);
+  iconPicker.el.addEventListener('pointerenter', () => cancelClose(iconPicker));
+  iconPicker.el.addEventListener('pointerleave', () => closeSoon(iconPicker));
+  iconPicker.el.addEventListener('click', (event) => {
+    const option = event.target.closest('.icon-opt');
+    if (!option) return;
+    const entry = draftEntry('schedule', iconPicker.idx);
+    if (entry) entry.emoji = option.dataset.emoji;
+    close(iconPicker);
+    renderSettings();
+  });
+}
+
+function iconButtonClicked(button) {
+  collectSettingsForm();
+  const idx = rowIndex(button);
+  if (iconPicker.shown && iconPicker.idx === idx) close(iconPicker);
+  else showAt(iconPicker, idx, button);
+}
+
+// ---------- day-type and repeat pickers ----------
+
+function openDayPicker(button) {
+  const idx = rowIndex(button);
+  const current = dayTypeOf(currentEntry('schedule', idx).day).value;
+  dayPicker.el.innerHTML = markup(html`<div class="icon-grid day-grid">${DAY_TYPES.map(
+    (o) => html`<button type="button" class="icon-opt day-opt${o.value === current ? ' sel' : ''}" data-day="${o.value}" title="${o.label}">${o.icon}</button>`,
+  )}</div>`);
+  showAt(dayPicker, idx, button);
+}
+
+function openRepeatPicker(button) {
+  const idx = rowIndex(button);
+  const current = repeatOf(currentEntry('alarms', idx).repeat).value;
+  repeatPicker.el.innerHTML = markup(html`<div class="icon-grid">${REPEATS.map(
+    (o) => html`<button type="button" class="icon-opt alarm-repeat-opt${o.value === current ? ' sel' : ''}" data-arepeat="${o.value}" title="${o.label}">${o.icon}</button>`,
+  )}</div>`);
+  showAt(repeatPicker, idx, button);
+}
+
+function buildChoicePicker(id, className, optionSelector, apply) {
+  const picker = makePicker(id, className);
+  picker.el.addEventListener('pointerenter', () => cancelClose(picker));
+  picker.el.addEventListener('pointerleave', () => closeSoon(picker));
+  picker.el.addEventListener('click', (event) => {
+    const option = event.target.closest(optionSelector);
+    if (!option) return;
+    apply(picker.idx, option);
+    close(picker);
+    renderSettings();
+  });
+  return picker;
+}
+
+// ---------- time-range picker ----------
+
+function buildTimePicker() {
+  timePicker = makePicker('timePickFloat', 'icon-float time-pick-float');
+  timePicker.el.innerHTML = markup(html`<div class="tp-row">
+    <label class="tp-field"><span>开始</span><input type="time" class="tp-start"></label>
+    <label class="tp-field"><span>结束</span><input type="time" class="tp-end"></label>
+  </div>
+  <button type="button" class="btn tp-ok">确定</button>`);
+  const start = timePicker.el.querySelector('.tp-start');
+  start.addEventListener('input', limitEnd);
+  start.addEventListener('change', limitEnd);
+  timePicker.el.querySelector('.tp-ok').addEventListener('click', confirmTimeRange);
+}
+
+// While 开始 has a value, 结束 cannot go before it.
+function limitEnd() {
+  const start = timePicker.el.querySelector('.tp-start');
+  const end = timePicker.el.querySelector('.tp-end');
+  if (start.value) {
+    end.min = start.value;
+    if (end.value && end.value < start.value) end.value = '';
+  } else {
+    end.removeAttribute('min');
+  }
+}
+
+function openTimePicker(field) {
+  const idx = rowIndex(field);
+  const { start, end } = splitTimeRange(currentEntry('schedule', idx).time);
+  const startInput = timePicker.el.querySelector('.tp-start');
+  timePicker.el.querySelector('.tp-end').value = end;
+  startInput.value = start;
+  limitEnd();
+  showAt(timePicker, idx, field);
+  startInput.focus();
+}
+
+function scheduleTimeField(idx) {
+  return document.querySelector(`#setSchedule .sched-row[data-idx="${idx}"] .s-time`);
+}
+
+function confirmTimeRange() {
+  const start = timePicker.el.querySelector('.tp-start').value;
+  const end = timePicker.el.querySelector('.tp-end').value;
+  const result = timeRangeResult(start, end);
+  if (result.error) {
+    window.alert(result.error);
+    return;
+  }
+  const entry = draftEntry('schedule', timePicker.idx);
+  if (entry) {
+    entry.time = result.time;
+    const field = scheduleTimeField(timePicker.idx);
+    if (field) field.value = result.time;
+    renderCategoryBadges();
+  }
+  close(timePicker);
+}
+
+// ---------- alarm-time picker ----------
+
+function buildAlarmTimePicker() {
+  alarmTimePicker = makePicker('alarmTimeFloat', 'icon-float time-pick-float');
+  alarmTimePicker.el.innerHTML = markup(html`<label class="tp-field"><span>时间</span><input type="time" class="at-time"></label>
+  <button type="button" class="btn green at-ok">确定</button>`);
+  alarmTimePicker.el.querySelector('.at-ok').addEventListener('click', confirmAlarmTime);
+}
+
+function openAlarmTimePicker(field) {
+  const idx = rowIndex(field);
+  const input = alarmTimePicker.el.querySelector('.at-time');
+  const time = currentEntry('alarms', idx).time;
+  input.value = CLOCK_24H.test(String(time ?? '')) ? time : '';
+  showAt(alarmTimePicker, idx, field, { clampTop: true });
+  input.focus();
+}
+
+function confirmAlarmTime() {
+  const time = alarmTimePicker.el.querySelector('.at-time').value;
+  if (!time) {
+    window.alert('请选择时间');
+    return;
+  }
+  const alarm = draftEntry('alarms', alarmTimePicker.idx);
+  if (alarm) {
+    alarm.time = time;
+    // The rows keep their places until the next render sorts them again.
+    const field = document.querySelector(`#setAlarms .alarm-row[data-idx="${alarmTimePicker.idx}"] .alarm-time`);
+    if (field) field.value = time;
+  }
+  close(alarmTimePicker);
+}
+
+// ---------- pointer and click wiring ----------
+
+function closestIn(target, selector, containerId) {
+  const el = target.closest(selector);
+  return el && el.closest('#' + containerId) ? el : null;
+}
+
+function onPointerOver(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target) return;
+  const icon = closestIn(target, '.icon-pick', 'setSchedule');
+  if (icon) {
+    if (!(iconPicker.shown && iconPicker.idx === rowIndex(icon))) showAt(iconPicker, rowIndex(icon), icon);
+    cancelClose(iconPicker);
+    return;
+  }
+  const day = closestIn(target, '.day-pick-btn', 'setSchedule');
+  if (day) return openDayPicker(day);
+  const repeat = closestIn(target, '.alarm-repeat-btn', 'setAlarms');
+  if (repeat) openRepeatPicker(repeat);
+}
+
+function onPointerOut(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  const icon = target ? closestIn(target, '.icon-pick', 'setSchedule') : null;
+  if (!icon) return;
+  // Moving between the button's own parts is not leaving it.
+  if (event.relatedTarget instanceof Node && icon.contains(event.relatedTarget)) return;
+  closeSoon(iconPicker);
+}
+
+function onDocumentClick(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target) return;
+
+  const icon = closestIn(target, '.icon-pick', 'setSchedule');
+  if (icon) iconButtonClicked(icon);
+
+  const dayButton = closestIn(target, '.day-pick-btn', 'setSchedule');
+  if (dayButton) {
+    collectSettingsForm();
+    openDayPicker(dayButton);
+  } else if (dayPicker.shown && !dayPicker.el.contains(target)) {
+    close(dayPicker);
+  }
+
+  if (repeatPicker.shown && !target.closest('.alarm-repeat-btn') && !repeatPicker.el.contains(target)) close(repeatPicker);
+
+  const timeField = closestIn(target, '.s-time', 'setSchedule');
+  if (timeField) openTimePicker(timeField);
+  else if (timePicker.shown && !target.closest('.time-pick-float')) close(timePicker);
+
+  const alarmTime = closestIn(target, '.alarm-time', 'setAlarms');
+  if (alarmTime) openAlarmTimePicker(alarmTime);
+  else if (alarmTimePicker.shown && !alarmTimePicker.el.contains(target)) close(alarmTimePicker);
+}
+
+// ---------- dragging routine rows ----------
+
+const DRAG_THRESHOLD = 5;
+const drag = { row: null, started: false, x: 0, y: 0 };
+
+function onDragStart(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  const handle = target ? closestIn(target, '.drag', 'setSchedule') : null;
+  if (!handle || drag.row) return;
+  event.preventDefault();
+  drag.row = handle.closest('.sched-row');
+  drag.started = false;
+  drag.x = event.clientX;
+  drag.y = event.clientY;
+  window.addEventListener('pointermove', onDragMove);
+  window.addEventListener('pointerup', onDragEnd);
+  // A pointer the platform takes back (to scroll, say) ends the drag as a
+  // release would: the rows stay where they were moved.
+  window.addEventListener('pointercancel', onDragEnd);
+}
+
+function onDragMove(event) {
+  const row = drag.row;
+  if (!row) return;
+  if (!drag.started) {
+    if (Math.abs(event.clientX - drag.x) < DRAG_THRESHOLD && Math.abs(event.clientY - drag.y) < DRAG_THRESHOLD) return;
+    drag.started = true;
+    row.classList.add('dragging');
+  }
+  // The dragged row is hidden for the hit test only, so the row beneath shows through.
+  const visibility = row.style.visibility;
+  row.style.visibility = 'hidden';
+  const under = document.elementFromPoint(event.clientX, event.clientY);
+  row.style.visibility = visibility;
+  const over = under ? under.closest('.sched-row') : null;
+  if (!over || over === row || over.parentElement !== row.parentElement) return;
+  const box = over.getBoundingClientRect();
+  if (event.clientY - box.top > box.height / 2) over.after(row);
+  else over.before(row);
+}
+
+function onDragEnd() {
+  window.removeEventListener('pointermove', onDragMove);
+  window.removeEventListener('pointerup', onDragEnd);
+  window.removeEventListener('pointercancel', onDragEnd);
+  const { row, started } = drag;
+  drag.row = null;
+  drag.started = false;
+  if (!row) return;
+  row.classList.remove('dragging');
+  if (started) {
+    rebuildScheduleFromDOM();
+    renderSettings();
+  }
+}
+
+/** Makes the draft's routine follow the routine editor's rows in their current
+ *  page order, carrying each row's typed time and content along. */
+export function rebuildScheduleFromDOM() {
+  const draft = ensureDraft();
+  const list = Array.isArray(draft.schedule) ? draft.schedule : [];
+  const ordered = [];
+  for (const row of document.querySelectorAll('#setSchedule .sched-row')) {
+    const entry = writableEntry(list, Number(row.dataset.idx));
+    if (!entry || ordered.includes(entry)) continue;
+    const time = row.querySelector('.s-time');
+    const content = row.querySelector('.s-content');
+    if (time) entry.time = time.value;
+    if (content) entry.content = content.value;
+    ordered.push(entry);
+  }
+  draft.schedule = ordered;
+}
+
+// ---------- start-up ----------
+
+/** Makes the five pickers (once, at start-up) and attaches their listeners and
+ *  the routine editor's drag handling. */
+export function createPickers() {
+  if (iconPicker) return;
+  buildIconPicker();
+  dayPicker = buildChoicePicker('dayFloat', 'icon-float day-float', '.day-opt', (idx, option) => {
+    const entry = draftEntry('schedule', idx);
+    if (entry) entry.day = option.dataset.day;
+  });
+  buildTimePicker();
+  buildAlarmTimePicker();
+  repeatPicker = buildChoicePicker('alarmRepeatFloat', 'icon-float alarm-repeat-float', '.alarm-repeat-opt', (idx, option) => {
+    const alarm = draftEntry('alarms', idx);
+    if (alarm) alarm.repeat = option.dataset.arepeat;
+  });
+
+  document.addEventListener('pointerover', onPointerOver);
+  document.addEventListener('pointerout', onPointerOut);
+  document.addEventListener('click', onDocumentClick);
+  document.addEventListener('pointerdown', onDragStart);
+}
