@@ -1,4 +1,143 @@
-// Not built yet: placeholder exports so the page starts while this feature is written.
-export function renderWeekMilestones() {}
-export function renderMilestoneChecklist() {}
-export function bindMilestones() {}
+// Short-term milestones: the today tab's "🏆 本周里程碑" card, the check tab's
+// "🎯 短期里程碑" list and the mark/unmark toggle they share. The achieved
+// states live apart from the milestone list, in a map keyed by date || name,
+// so renaming or re-dating a milestone leaves its old state behind.
+import { state, persist, isPlainObject } from './store.js';
+import { todayKey, parseDateKey, currentWeek } from './calendar.js';
+import { html, markup } from './html.js';
+import { renderToday } from './today.js';
+import { renderCheckIn } from './checkin.js';
+
+/** The list's rows as { date, name } texts. Rows that are not objects are
+ *  damaged data and are left out; missing fields read as empty text. */
+export function milestoneRows(list) {
+  if (!Array.isArray(list)) return [];
+  return list.filter(isPlainObject).map((m) => ({ date: String(m.date ?? ''), name: String(m.name ?? '') }));
+}
+
+/** The key of a milestone's achieved state: its date, "||" and its name. */
+export function milestoneKey(milestone) {
+  return `${milestone.date}||${milestone.name}`;
+}
+
+/** Achieved means the key maps to exactly true. A milestone key always holds
+ *  "||", so an old entry keyed by a bare date can never be read as one. */
+export function isAchieved(done, key) {
+  return isPlainObject(done) && Object.hasOwn(done, key) && done[key] === true;
+}
+
+/** Due when the date is today or earlier, compared as text; a cleared date is due. */
+export function isDue(milestone, today) {
+  return milestone.date === '' || milestone.date <= today;
+}
+
+/** The today card's icon: achieved, else due, else still to come. */
+export function statusIcon(achieved, due) {
+  if (achieved) return '✅ ';
+  if (due) return '⏳ ';
+  return '🔜 ';
+}
+
+/** "08-15" for 2026-08-15: the date without its year. A text that is not a
+ *  date key is shown as it is. */
+export function monthDay(date) {
+  return parseDateKey(date) ? date.slice(5) : date;
+}
+
+/**
+ * Both lists' order: not achieved first, then achieved; each group by date,
+ * earliest first (a cleared date sorts first); equal dates keep list order.
+ * Returns the rows with their key, achieved and due states.
+ */
+export function orderedMilestones(list, done, today) {
+  const rows = milestoneRows(list).map((m) => {
+    const key = milestoneKey(m);
+    return { ...m, key, achieved: isAchieved(done, key), due: isDue(m, today) };
+  });
+  // Array sort is stable, which keeps equal dates in their list order.
+  return rows.sort((a, b) => {
+    if (a.achieved !== b.achieved) return a.achieved ? 1 : -1;
+    if (a.date === b.date) return 0;
+    return a.date < b.date ? -1 : 1;
+  });
+}
+
+/** The today card's milestones: every one dated up to this week's Sunday
+ *  (earlier weeks and cleared dates included), in the lists' order. */
+export function weekMilestones(list, done, today) {
+  const moment = parseDateKey(today);
+  if (!moment) return [];
+  const { sunday } = currentWeek(moment);
+  return orderedMilestones(list, done, today).filter((m) => m.date <= sunday);
+}
+
+/**
+ * Toggles a milestone's achieved state in `done` (changed in place and
+ * returned). A bare-date entry of the key's date, left by older data, is
+ * removed first; a missing entry counts as not achieved, so the first toggle
+ * stores true. Other entries are never removed.
+ */
+export function flipMilestone(done, key) {
+  const datePart = key.split('||')[0];
+  if (datePart !== '' && Object.hasOwn(done, datePart)) delete done[datePart];
+  done[key] = !isAchieved(done, key);
+  return done;
+}
+
+/** Fills the today tab's "🏆 本周里程碑" card (`milestoneList`). */
+export function renderWeekMilestones() {
+  const box = document.getElementById('milestoneList');
+  if (!box) return;
+  const rows = weekMilestones(state.shortTermMilestones, state.milestoneDone, todayKey());
+  if (rows.length === 0) {
+    box.innerHTML = markup(html`<div class="m-empty">本周暂无里程碑</div>`);
+    return;
+  }
+  box.innerHTML = markup(
+    rows.map(
+      (m) => html`<div class="milestone">
+        <span class="m-date">${monthDay(m.date)}</span>
+        <span class="m-name">${statusIcon(m.achieved, m.due)}${m.name}</span>
+        ${m.due
+          ? html`<button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '已达成' : '标记达成'}</button>`
+          : html`<span class="m-wait">未到期</span>`}
+      </div>`,
+    ),
+  );
+}
+
+/** Fills the check tab's "🎯 短期里程碑" list (`milestoneCheckList`): every
+ *  milestone, each with its button, due or not. No milestones, no text. */
+export function renderMilestoneChecklist() {
+  const box = document.getElementById('milestoneCheckList');
+  if (!box) return;
+  const rows = orderedMilestones(state.shortTermMilestones, state.milestoneDone, todayKey());
+  box.innerHTML = markup(
+    rows.map(
+      (m) => html`<div class="milestone">
+        <span class="m-date">${monthDay(m.date)}</span>
+        <span class="m-name">${m.name}</span>
+        <button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '✅ 已达成' : '标记达成'}</button>
+      </div>`,
+    ),
+  );
+}
+
+/** Marks or unmarks the milestone of `key`, saves, and redraws both cards. */
+export function toggleMilestone(key) {
+  if (!isPlainObject(state.milestoneDone)) state.milestoneDone = {};
+  flipMilestone(state.milestoneDone, key);
+  persist('milestoneDone');
+  renderToday();
+  renderCheckIn();
+}
+
+/** One click listener for the whole page: the clicked element itself must
+ *  carry the key, which is why the buttons hold nothing but their label. */
+export function bindMilestones() {
+  document.addEventListener('click', (event) => {
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute('data-milestone')) return;
+    toggleMilestone(target.getAttribute('data-milestone'));
+  });
+}

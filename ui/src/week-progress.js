@@ -1,2 +1,191 @@
-// Not built yet: placeholder exports so the page starts while this feature is written.
-export function renderWeekProgress() {}
+// Weekly completion and streak: the second card of the check tab. The figures
+// are computed from the task list and the tick record on every render; nothing
+// here is stored. The week runs Monday to Sunday, and the days still to come
+// count in the denominator, so a Monday with everything ticked reads 14%.
+import { state, isPlainObject } from './store.js';
+import { todayKey, parseDateKey, currentWeek, addDaysToKey } from './calendar.js';
+import { html, markup } from './html.js';
+import { renderMilestoneChecklist } from './milestones.js';
+
+export const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
+
+export const BAND_GREEN = '#10b981';
+export const BAND_RED = '#ef4444';
+
+const DAY_MS = 86400000;
+
+/** The tasks worth listing and counting: rows that are objects. Damaged rows
+ *  (null, numbers, lists) from storage or an import are left out everywhere. */
+export function taskRows(tasks) {
+  return Array.isArray(tasks) ? tasks.filter(isPlainObject) : [];
+}
+
+/** A task's id as the text used for keys in a day map. */
+export function taskIdOf(task) {
+  return String(task.id ?? '');
+}
+
+/** The day map stored under a date key, or null when there is none (or what
+ *  is stored there is not a map). */
+export function dayMapOf(taskCheck, dateKey) {
+  if (!isPlainObject(taskCheck) || !Object.hasOwn(taskCheck, dateKey)) return null;
+  const map = taskCheck[dateKey];
+  return isPlainObject(map) ? map : null;
+}
+
+/** A check-in day is a date whose day map holds at least one entry, whatever
+ *  its values: a tick taken back still counts, and so do entries of tasks that
+ *  have since been deleted. */
+export function isCheckInDay(dayMap) {
+  if (!isPlainObject(dayMap)) return false;
+  for (const key in dayMap) if (Object.hasOwn(dayMap, key)) return true;
+  return false;
+}
+
+/** A task is done on a day when its entry in that day's map is exactly true. */
+export function isTaskDone(dayMap, id) {
+  return isPlainObject(dayMap) && Object.hasOwn(dayMap, id) && dayMap[id] === true;
+}
+
+/** done / possible as a whole percentage, halves rounded up; 0 with nothing possible. */
+export function completionRate(done, possible) {
+  if (!(possible > 0)) return 0;
+  // done * 100 is an exact integer, so a true half stays a half after the one
+  // division and Math.round lifts it.
+  return Math.round((done * 100) / possible);
+}
+
+/** The colour band of a rounded rate: green from 80, the theme's accent from
+ *  60, red below. */
+export function bandColor(rate, accent) {
+  if (rate >= 80) return BAND_GREEN;
+  if (rate >= 60) return accent;
+  return BAND_RED;
+}
+
+/** "8.3" for 2026-08-03: month and day without leading zeros. */
+export function shortDayLabel(dateKey) {
+  const d = parseDateKey(dateKey);
+  return d ? `${d.getMonth() + 1}.${d.getDate()}` : '';
+}
+
+/**
+ * The week's figures for the Monday-to-Sunday week holding `today` (a date key).
+ * Only the current task list counts: a task added mid-week raises every day's
+ * possible, past days included, and a deleted task drops out of every day.
+ * Returns { days, done, possible, checkInDays, rate }, each day being
+ * { key, label, short, done, possible, checkedIn, isToday, future, rate }.
+ */
+export function weekFigures(tasks, taskCheck, today) {
+  const rows = taskRows(tasks);
+  const ids = rows.map(taskIdOf);
+  const start = parseDateKey(today);
+  const { monday } = currentWeek(start ?? new Date(NaN));
+  const days = [];
+  let done = 0;
+  let checkInDays = 0;
+  for (let i = 0; i < 7; i++) {
+    const key = start ? addDaysToKey(monday, i) : '';
+    const map = dayMapOf(taskCheck, key);
+    let dayDone = 0;
+    for (const id of ids) if (isTaskDone(map, id)) dayDone++;
+    const checkedIn = isCheckInDay(map);
+    days.push({
+      key,
+      label: WEEKDAY_LABELS[i],
+      short: shortDayLabel(key),
+      done: dayDone,
+      possible: ids.length,
+      checkedIn,
+      isToday: key === today,
+      future: key > today,
+      rate: completionRate(dayDone, ids.length),
+    });
+    done += dayDone;
+    if (checkedIn) checkInDays++;
+  }
+  const possible = ids.length * 7;
+  return { days, done, possible, checkInDays, rate: completionRate(done, possible) };
+}
+
+function keyOfUtcDay(ms) {
+  const d = new Date(ms);
+  const m = d.getUTCMonth() + 1;
+  const day = d.getUTCDate();
+  return `${d.getUTCFullYear()}-${m < 10 ? '0' + m : m}-${day < 10 ? '0' + day : day}`;
+}
+
+/**
+ * Consecutive check-in days up to today. A day without ticks does not break
+ * the streak while it is still today, so the walk starts at yesterday then.
+ * The walk has no limit: it steps back one calendar day at a time with a
+ * direct look-up per day, so years of history cost one pass.
+ */
+export function streakDays(taskCheck, today) {
+  const start = parseDateKey(today);
+  if (!start || !isPlainObject(taskCheck)) return 0;
+  // Calendar days are stepped in UTC, where every day is 24 hours long; the
+  // local time zone's daylight-saving changes cannot skip or repeat a date.
+  let ms = Date.UTC(start.getFullYear(), start.getMonth(), start.getDate());
+  if (!isCheckInDay(dayMapOf(taskCheck, today))) ms -= DAY_MS;
+  let count = 0;
+  while (isCheckInDay(dayMapOf(taskCheck, keyOfUtcDay(ms)))) {
+    count++;
+    ms -= DAY_MS;
+  }
+  return count;
+}
+
+/** The theme's accent colour as the root element has it now; themes change it. */
+function currentAccent() {
+  const value = getComputedStyle(document.documentElement).getPropertyValue('--accent').trim();
+  return value || 'var(--accent)';
+}
+
+function dayCell(day, accent) {
+  const classes = ['wd-cell'];
+  if (day.checkedIn) classes.push('done-day');
+  if (day.isToday) classes.push('today');
+  if (day.future) classes.push('future');
+  const width = day.future ? 0 : day.rate;
+  let label = '未打卡';
+  if (day.future) label = '—';
+  else if (day.checkedIn) label = `${day.rate}%`;
+  return html`<div class="${classes.join(' ')}">
+    <div class="wd-d">${day.label}</div>
+    <div class="wd-date">${day.short}</div>
+    <div class="wd-bar"><div class="wd-fill" style="width: ${width}%; background: ${bandColor(day.rate, accent)}"></div></div>
+    <div class="wd-pct">${label}</div>
+  </div>`;
+}
+
+/** Draws the weekly card from the state, then the check tab's milestone list. */
+export function renderWeekProgress() {
+  const today = todayKey();
+  const figures = weekFigures(state.tasks, state.taskCheck, today);
+  const accent = currentAccent();
+
+  const bar = document.getElementById('weekBar');
+  if (bar) {
+    bar.style.width = `${figures.rate}%`;
+    bar.style.background = bandColor(figures.rate, accent);
+  }
+  const stat = document.getElementById('weekStat');
+  if (stat) {
+    stat.textContent = `本周完成 ${figures.done}/${figures.possible} 项 · ${figures.checkInDays} 天有打卡`;
+  }
+  const rate = document.getElementById('weekRate');
+  if (rate) rate.textContent = `${figures.rate}%`;
+
+  const streak = streakDays(state.taskCheck, today);
+  const streakBox = document.getElementById('streakBox');
+  if (streakBox) {
+    streakBox.innerHTML = markup(
+      html`🔥 连续打卡 <b>${streak}</b> 天${streak === 0 ? html`<span class="streak-nudge">（今天还没打卡哦）</span>` : ''}`,
+    );
+  }
+  const cells = document.getElementById('weekDays');
+  if (cells) cells.innerHTML = markup(figures.days.map((day) => dayCell(day, accent)));
+
+  renderMilestoneChecklist();
+}
