@@ -80,12 +80,12 @@ export function weekFigures(tasks, taskCheck, today) {
   const rows = taskRows(tasks);
   const ids = rows.map(taskIdOf);
   const start = parseDateKey(today);
-  const { monday } = currentWeek(start ?? new Date(NaN));
+  const monday = start ? currentWeek(start).monday : null;
   const days = [];
   let done = 0;
   let checkInDays = 0;
   for (let i = 0; i < 7; i++) {
-    const key = start ? addDaysToKey(monday, i) : '';
+    const key = monday ? addDaysToKey(monday, i) : '';
     const map = dayMapOf(taskCheck, key);
     let dayDone = 0;
     for (const id of ids) if (isTaskDone(map, id)) dayDone++;
