@@ -190,6 +190,15 @@ describe('fireReminder and askNotificationPermission', () => {
     assert.ok(log.some(([step]) => step === 'start'));
   });
 
+  it('no vibration before the first tap, where the page can tell', () => {
+    globalThis.navigator.userActivation = { hasBeenActive: false };
+    fireReminder(alarm('10:00', 'a'));
+    assert.ok(!log.some(([step]) => step === 'vibrate'));
+    globalThis.navigator.userActivation.hasBeenActive = true;
+    fireReminder(alarm('10:00', 'a'));
+    assert.ok(log.some(([step]) => step === 'vibrate'));
+  });
+
   it('the permission request is made only while undecided', () => {
     for (const [permission, asked] of [['default', true], ['granted', false], ['denied', false]]) {
       log = [];

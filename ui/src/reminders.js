@@ -107,7 +107,11 @@ function beep() {
 }
 
 function vibrate() {
-  if (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') navigator.vibrate([400, 200, 400]);
+  if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
+  // Chromium refuses vibration before the first tap on the page and logs the
+  // refusal as a console error; skip the call it would refuse anyway.
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  navigator.vibrate([400, 200, 400]);
 }
 
 /** Announces one alarm: notification (only with permission granted), beep,
