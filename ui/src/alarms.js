@@ -117,7 +117,7 @@ export function renderTodayReminders() {
   );
   // A count that cannot be worked out (a time typed in another form) shows "?".
   const nextLine = next
-    ? html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span> 还有 ${next.minutes ?? '?'} 分钟</div>`
+    ? html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`
     : '';
   box.innerHTML = markup(html`${items}${nextLine}`);
 }
