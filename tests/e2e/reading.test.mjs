@@ -210,6 +210,30 @@ describe('reading tab', () => {
       await finish(page);
     });
 
+    it('a long log draws the rows in view; scrolled to the end, ✕ deletes the oldest entry and keeps the place', async () => {
+      // 300 entries, one a day backwards from 2026-08-04, each amount its position.
+      const log = Array.from({ length: 300 }, (_, i) => {
+        const d = new Date(Date.UTC(2026, 7, 4 - i));
+        return entry('book1', d.toISOString().slice(0, 10), i + 1);
+      });
+      const page = await openReading({ log });
+      assert.ok((await logRows(page).count()) < 60, 'only the rows near the view are built');
+      assert.equal(await logRows(page).first().textContent(), '08-04父与子+1页✕');
+      await page.locator('#readLogList').evaluate((el) => {
+        el.scrollTop = el.scrollHeight;
+      });
+      const last = page.locator('#readLogList .del[data-logidx="299"]');
+      await last.waitFor();
+      assert.equal(await page.locator('#readLogList .read-log-item:has([data-logidx="299"])').textContent(), '10-09父与子+300页✕');
+      await last.click();
+      const stored = (await readStorage(page))[LOG_KEY];
+      assert.equal(stored.length, 299);
+      assert.deepEqual(stored.at(-1), log[298]);
+      assert.ok((await page.locator('#readLogList').evaluate((el) => el.scrollTop)) > 10000, 'still scrolled down');
+      assert.equal(await page.locator('#readLogList .read-log-item:has([data-logidx="298"])').textContent(), '10-10父与子+299页✕');
+      await finish(page);
+    });
+
     it('shows an entry of a deleted plan as 未知书(id) without unit, and finished books by name', async () => {
       const plans = [{ ...BOOK1, total: -200, finishDate: '2026-08-04' }];
       const page = await openReading({ plans, log: [entry('book9', '2026-08-04', 3), entry('book1', '2026-08-03', 15)] });

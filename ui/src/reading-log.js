@@ -175,22 +175,57 @@ export function rebuildBookSelect(plans) {
   selectorBuilt = true;
 }
 
+// The list draws only the rows in view (plus a margin) over a track as tall
+// as all rows together: a long holiday's log runs to thousands of entries, and
+// building every row would take far longer than a frame. Rows therefore have
+// one fixed height, the same as .read-log-item's in reading.css.
+const ROW_HEIGHT = 38;
+const MARGIN_ROWS = 12;
+// Rows assumed in view while the list has no size yet (its tab not shown).
+const FALLBACK_ROWS = 12;
+
+// The list order and plan look-up of the last render, so scrolling can draw
+// further rows without sorting again. Replaced at every render.
+let drawn = { entries: [], order: [], plans: new Map() };
+
+function logRow(position) {
+  const { date, name, unit, amount } = describeEntry(drawn.entries[drawn.order[position]], drawn.plans);
+  return html`<div class="read-log-item" style="top: ${position * ROW_HEIGHT}px"><span class="rl-date">${monthDay(date)}</span><span class="rl-book">${name}</span><span class="rl-amt">+${amount}${unit}</span><button type="button" class="del" data-logidx="${position}" title="删除" aria-label="删除">✕</button></div>`;
+}
+
+function drawRowsInView() {
+  const list = byId('readLogList');
+  const track = list?.querySelector('.rl-track');
+  if (!track) return;
+  const count = drawn.order.length;
+  const top = Math.floor(list.scrollTop / ROW_HEIGHT);
+  const inView = list.clientHeight > 0 ? Math.ceil(list.clientHeight / ROW_HEIGHT) + 1 : FALLBACK_ROWS;
+  const first = Math.max(0, top - MARGIN_ROWS);
+  const last = Math.min(count, top + inView + MARGIN_ROWS);
+  const rows = [];
+  for (let position = first; position < last; position++) rows.push(logRow(position));
+  track.innerHTML = markup(rows);
+}
+
 /** Fills the log list, latest date first; each delete button carries the row's
- *  position in that sorted list. */
+ *  position in that sorted list. The scroll position is kept, so a delete far
+ *  down the list leaves the reader where they were. */
 export function renderReadingLog() {
   const list = byId('readLogList');
   if (!list) return;
-  const sorted = sortedLog(state.reading);
-  if (sorted.length === 0) {
+  const entries = Array.isArray(state.reading) ? state.reading : [];
+  drawn = { entries, order: listOrder(entries), plans: indexPlans(state.readingPlans) };
+  if (drawn.order.length === 0) {
     list.innerHTML = markup(html`<div class="empty">还没有记录</div>`);
     return;
   }
-  const index = indexPlans(state.readingPlans);
-  const rows = sorted.map((entry, position) => {
-    const { date, name, unit, amount } = describeEntry(entry, index);
-    return html`<div class="read-log-item"><span class="rl-date">${monthDay(date)}</span><span class="rl-book">${name}</span><span class="rl-amt">+${amount}${unit}</span><button type="button" class="del" data-logidx="${position}" title="删除" aria-label="删除">✕</button></div>`;
-  });
-  list.innerHTML = markup(rows);
+  let track = list.querySelector('.rl-track');
+  if (!track) {
+    list.innerHTML = markup(html`<div class="rl-track"></div>`);
+    track = list.querySelector('.rl-track');
+  }
+  track.style.height = `${drawn.order.length * ROW_HEIGHT}px`;
+  drawRowsInView();
 }
 
 /** Deletes the entry shown at a position of the sorted list: that very entry,
@@ -253,10 +288,12 @@ export function bindReadingLog() {
     addReadingEntry();
   });
   byId('readBook')?.addEventListener('change', showReadHint);
-  byId('readLogList')?.addEventListener('click', (event) => {
+  const list = byId('readLogList');
+  list?.addEventListener('click', (event) => {
     const button = event.target.closest('.del[data-logidx]');
     if (button) deleteReadingEntry(Number(button.dataset.logidx));
   });
+  list?.addEventListener('scroll', drawRowsInView, { passive: true });
   byId('exportReadLog')?.addEventListener('click', exportReadingLog);
   byId('clearReadLog')?.addEventListener('click', clearReadingLog);
 }
