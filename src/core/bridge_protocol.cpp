@@ -1,0 +1,92 @@
+#include "core/bridge_protocol.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+namespace qingchuan::core {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+constexpr int kMaxDepth = 16;
+constexpr std::size_t kMaxMethodLength = 64;
+constexpr std::int64_t kMaxSafeInteger = (std::int64_t{1} << 53) - 1;
+
+// Measured before parsing so that a deeply nested message never reaches the
+// parser or the recursive destructor of the parsed value.
+int nesting_depth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
+bool valid_method_name(const std::string& method) {
+  return !method.empty() && method.size() <= kMaxMethodLength &&
+         std::ranges::all_of(method, [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+         });
+}
+
+}  // namespace
+
+std::variant<BridgeCall, BridgeError> parse_call(std::string_view text) {
+  if (text.size() > kMaxMessageBytes) return BridgeError{"message too large"};
+  if (nesting_depth(text) > kMaxDepth) return BridgeError{"message nested too deeply"};
+  const json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded()) return BridgeError{"message is not JSON"};
+  if (!message.is_object()) return BridgeError{"message is not an object"};
+  for (const auto& [key, value] : message.items()) {
+    if (key != "id" && key != "method" && key != "params") {
+      return BridgeError{"unexpected field in message"};
+    }
+  }
+  const auto id = message.find("id");
+  if (id == message.end() || !id->is_number_integer()) return BridgeError{"message id missing or not an integer"};
+  // Unsigned values above int64 would wrap in get<>(), so check the sign first.
+  if (id->is_number_unsigned() ? id->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxSafeInteger)
+                               : (id->get<std::int64_t>() < 0 || id->get<std::int64_t>() > kMaxSafeInteger)) {
+    return BridgeError{"message id out of range"};
+  }
+  const auto method = message.find("method");
+  if (method == message.end() || !method->is_string()) return BridgeError{"message method missing"};
+  const auto name = method->get<std::string>();
+  if (!valid_method_name(name)) return BridgeError{"message method malformed"};
+  if (const auto params = message.find("params"); params != message.end()) {
+    if (!params->is_object() && !params->is_array() && !params->is_null()) {
+      return BridgeError{"message params must be an object or an array"};
+    }
+  }
+  return BridgeCall{id->get<std::int64_t>(), name};
+}
+
+BridgeReply BridgeService::handle(std::string_view text, bool sender_is_app) const {
+  // Checked before parsing: a refused sender learns nothing about the protocol.
+  if (!sender_is_app) return {false, "refused: caller is not the app"};
+  const auto parsed = parse_call(text);
+  if (const auto* error = std::get_if<BridgeError>(&parsed)) return {false, error->message};
+  const auto& call = std::get<BridgeCall>(parsed);
+  if (call.method == "app.version") return {true, json(info_.version).dump()};
+  if (call.method == "app.info") {
+    return {true, json{{"name", info_.name}, {"version", info_.version}, {"identifier", info_.identifier}}.dump()};
+  }
+  return {false, "unknown method: " + call.method};
+}
+
+}  // namespace qingchuan::core

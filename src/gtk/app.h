@@ -1,0 +1,14 @@
+// Runs the application: one GtkApplication, one web context, one window.
+#pragma once
+
+#include "core/assets.h"
+#include "core/bridge_protocol.h"
+
+namespace qingchuan::gtk {
+
+/// Runs until the window is closed. Returns the process exit status: 0 after
+/// a normal close, 1 when the application could not run (after printing and,
+/// when a display is there, showing a fatal message), 2 for a bad command line.
+int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** argv);
+
+}  // namespace qingchuan::gtk

@@ -1,0 +1,118 @@
+#include "gtk/notifications.h"
+
+#include <libnotify/notify.h>
+
+#include "core/address.h"
+#include "core/build_config.h"
+
+namespace qingchuan::gtk {
+
+namespace {
+
+bool view_shows_app(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri && core::is_app_address(uri);
+}
+
+// Ties a desktop notification to the page's Notification object: closing one
+// closes the other, and a click on the desktop one reaches the page. It lives
+// until the notification server reports the desktop notification closed.
+struct Shown {
+  GObjectPtr<WebKitNotification> page;
+  GObjectPtr<NotifyNotification> desktop;
+  GtkWindow* window;
+  gulong page_closed = 0;
+};
+
+void on_desktop_closed(NotifyNotification*, gpointer data) {
+  auto* shown = static_cast<Shown*>(data);
+  // Disconnected first: closing the page's side must not ask the server to
+  // close what it has just closed.
+  g_signal_handler_disconnect(shown->page.get(), shown->page_closed);
+  webkit_notification_close(shown->page.get());
+  delete shown;
+}
+
+void on_desktop_clicked(NotifyNotification*, char*, gpointer data) {
+  auto* shown = static_cast<Shown*>(data);
+  webkit_notification_clicked(shown->page.get());
+  gtk_window_present(shown->window);
+}
+
+void on_page_closed(WebKitNotification*, gpointer data) {
+  auto* shown = static_cast<Shown*>(data);
+  GError* error = nullptr;
+  if (!notify_notification_close(shown->desktop.get(), &error)) {
+    g_debug("closing a notification: %s", error->message);
+    g_error_free(error);
+  }
+}
+
+}  // namespace
+
+Notifications::Notifications(WebKitWebContext* context, const std::string& app_name, GtkWindow* window)
+    : window_(window) {
+  initialized_ = notify_init(app_name.c_str());
+  if (!initialized_) g_warning("libnotify could not be initialised; reminders will not show");
+  initialize_ = connect(context, "initialize-notification-permissions", on_initialize_permissions, this);
+}
+
+Notifications::~Notifications() {
+  if (initialized_) notify_uninit();
+}
+
+void Notifications::attach(WebKitWebView* view) {
+  permission_ = connect(view, "permission-request", on_permission_request, this);
+  show_ = connect(view, "show-notification", on_show, this);
+}
+
+// Granting the origin up front makes Notification.permission read "granted"
+// from the first page load: WebKit resolves requestPermission() outside a user
+// gesture as "denied", so asking is not an option for reminders.
+void Notifications::on_initialize_permissions(WebKitWebContext* context, gpointer) {
+  const std::string start(build::kStartPage);
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(start.c_str());
+  GList* allowed = g_list_prepend(nullptr, origin);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(origin);
+}
+
+// Permissions are refused by default; the planner uses notifications only.
+gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && view_shows_app(view)) {
+    webkit_permission_request_allow(request);
+  } else {
+    g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), webkit_web_view_get_uri(view));
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
+  auto* self = static_cast<Notifications*>(data);
+  if (!view_shows_app(view) || !self->initialized_) return TRUE;  // handled: dropped
+
+  const std::string identifier(build::kIdentifier);
+  auto* shown = new Shown{GObjectPtr<WebKitNotification>::ref(notification),
+                          GObjectPtr<NotifyNotification>::adopt(notify_notification_new(
+                              webkit_notification_get_title(notification), webkit_notification_get_body(notification),
+                              identifier.c_str())),
+                          self->window_};
+  NotifyNotification* desktop = shown->desktop.get();
+  notify_notification_set_hint(desktop, "desktop-entry", g_variant_new_string(identifier.c_str()));
+  notify_notification_add_action(desktop, "default", "打开", on_desktop_clicked, shown, nullptr);
+  g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);
+  shown->page_closed = g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), shown);
+
+  GError* error = nullptr;
+  if (!notify_notification_show(desktop, &error)) {
+    g_warning("showing notification \"%s\": %s", webkit_notification_get_title(notification), error->message);
+    g_error_free(error);
+    g_signal_handler_disconnect(notification, shown->page_closed);
+    delete shown;
+  }
+  return TRUE;
+}
+
+}  // namespace qingchuan::gtk

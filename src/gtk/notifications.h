@@ -1,0 +1,35 @@
+// Desktop notifications for the page's standard Notification API, and the one
+// place where page permission requests are decided.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "gtk/gobject_ptr.h"
+
+namespace qingchuan::gtk {
+
+class Notifications {
+ public:
+  /// `app_name` is what the notification server shows as the sender.
+  Notifications(WebKitWebContext* context, const std::string& app_name, GtkWindow* window);
+  ~Notifications();
+  Notifications(const Notifications&) = delete;
+  Notifications& operator=(const Notifications&) = delete;
+
+  void attach(WebKitWebView* view);
+
+ private:
+  static void on_initialize_permissions(WebKitWebContext* context, gpointer self);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+  static gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer self);
+
+  GtkWindow* window_;
+  bool initialized_ = false;
+  SignalConnection initialize_;
+  SignalConnection permission_;
+  SignalConnection show_;
+};
+
+}  // namespace qingchuan::gtk

@@ -1,0 +1,61 @@
+#include "gtk/scheme.h"
+
+#include <gio/gio.h>
+
+#include <string>
+
+#include "core/address.h"
+#include "core/build_config.h"
+#include "core/media_type.h"
+#include "gtk/gobject_ptr.h"
+
+namespace qingchuan::gtk {
+
+namespace {
+
+void fail(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* what) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  g_message("refused %s: %s", uri, what);
+  GError* error = g_error_new(G_IO_ERROR, code, "%s: %s", what, uri);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Every request is finished here, with the bytes or with an error: a request
+// left open would hang the page's load forever.
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const core::AssetTable*>(data);
+  const auto path = core::asset_path_for(webkit_uri_scheme_request_get_uri(request));
+  if (!path) return fail(request, G_IO_ERROR_PERMISSION_DENIED, "not an address of the app");
+  const auto* asset = core::find_asset(assets, *path);
+  if (!asset) return fail(request, G_IO_ERROR_NOT_FOUND, "no such file in the app");
+  auto bytes = core::decompress(*asset);
+  if (!bytes) return fail(request, G_IO_ERROR_INVALID_DATA, "embedded file is damaged");
+
+  const auto size = static_cast<gint64>(bytes->size());
+  auto* owned = new std::string(std::move(*bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(gbytes));
+  g_bytes_unref(gbytes);
+
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  // WebKit splits "type; charset=..." into the MIME type and the text encoding.
+  webkit_uri_scheme_response_set_content_type(response.get(), core::media_type_for(*path).content_type().c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, core::AssetTable assets) {
+  const std::string scheme(build::kScheme);
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), serve, new core::AssetTable(assets),
+      [](gpointer p) { delete static_cast<core::AssetTable*>(p); });
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace qingchuan::gtk

@@ -1,0 +1,67 @@
+// The one window: a GTK window holding the web view, with the page services
+// attached, and the close sequence that lets the page finish its writes.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/assets.h"
+#include "core/bridge_protocol.h"
+#include "core/options.h"
+#include "gtk/bridge.h"
+#include "gtk/downloads.h"
+#include "gtk/gobject_ptr.h"
+#include "gtk/links.h"
+#include "gtk/notifications.h"
+
+namespace qingchuan::gtk {
+
+class MainWindow {
+ public:
+  using FatalHandler = std::function<void(const std::string& reason)>;
+
+  /// Creates the window and its web view and starts loading the start page.
+  /// `on_fatal` is called when the web view turns out unusable before the
+  /// start page has loaded.
+  MainWindow(GtkApplication* app, WebKitWebContext* context, const core::AppInfo& info, core::AssetTable assets,
+             const core::Options& options, FatalHandler on_fatal);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  WebKitWebView* view() const { return view_; }
+  void present() { gtk_window_present(GTK_WINDOW(window_)); }
+
+  /// Hides the window, moves the page to a blank one so that its pagehide and
+  /// visibilitychange handlers run to the end, then destroys the window (which
+  /// ends the application) once that load has finished or after a bounded wait.
+  void request_close();
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self);
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_zoom(GObject*, GParamSpec*, gpointer self);
+  void finish_close();
+
+  FatalHandler on_fatal_;
+  GtkWidget* window_;      // owned by GTK's list of toplevels; destroyed in finish_close()
+  WebKitWebView* view_;    // owned by window_
+  GObjectPtr<WebKitUserContentManager> content_;
+  Bridge bridge_;
+  Notifications notifications_;
+  Downloads downloads_;
+  std::unique_ptr<Links> links_;
+  bool started_ = false;
+  bool closing_ = false;
+  guint close_timeout_ = 0;
+  SignalConnection delete_, close_, load_changed_, load_failed_, terminated_, zoom_;
+};
+
+}  // namespace qingchuan::gtk

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/options.h"
+
+namespace {
+
+using namespace qingchuan::core;
+
+TEST(Options, Parsing) {
+  const struct {
+    std::vector<std::string_view> args;
+    bool ok;
+    bool automation;
+    HardwareAcceleration acceleration;
+  } cases[] = {
+      {{}, true, false, HardwareAcceleration::kNever},
+      {{"--automation"}, true, true, HardwareAcceleration::kNever},
+      {{"--hardware-acceleration=on"}, true, false, HardwareAcceleration::kAlways},
+      {{"--hardware-acceleration=off", "--automation"}, true, true, HardwareAcceleration::kNever},
+      {{"--hardware-acceleration=maybe"}, false, false, {}},
+      {{"--hardware-acceleration"}, false, false, {}},
+      {{"--automation=yes"}, false, false, {}},
+      {{"qingchuan://app/index.html"}, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_options(c.args);
+    const auto* options = std::get_if<Options>(&parsed);
+    ASSERT_EQ(options != nullptr, c.ok) << (c.args.empty() ? "(none)" : c.args.front());
+    if (!options) continue;
+    EXPECT_EQ(options->automation, c.automation);
+    EXPECT_EQ(options->acceleration, c.acceleration);
+  }
+}
+
+}  // namespace
