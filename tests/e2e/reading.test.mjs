@@ -266,6 +266,32 @@ describe('reading tab', () => {
     });
   });
 
+  describe('with the settings editor', () => {
+    it('a finish mark set after the draft was made survives 保存设置', async () => {
+      const page = await openReading();
+      await page.click('.nav-btn[data-tab="settings"]');
+      await page.click('.nav-btn[data-tab="read"]');
+      await page.click('[data-markdone="book1"]');
+      await page.click('.nav-btn[data-tab="settings"]');
+      await page.click('#saveSettings');
+      const plan = (await readStorage(page))[PLANS_KEY][0];
+      assert.deepEqual([plan.total, plan.finishDate], [200, '2026-08-05']);
+      await finish(page);
+    });
+
+    it('a renamed book shows its new name in the selector, still chosen', async () => {
+      const page = await openReading();
+      await page.selectOption('#readBook', 'book1');
+      await page.click('.nav-btn[data-tab="settings"]');
+      await page.fill('.rp-name[data-idx="0"]', '父与子（彩图版）');
+      await page.click('#saveSettings');
+      await page.click('.nav-btn[data-tab="read"]');
+      assert.deepEqual(await page.locator('#readBook option').allTextContents(), ['选择书名', '父与子（彩图版）', '西游记少儿版']);
+      assert.equal(await page.inputValue('#readBook'), 'book1');
+      await finish(page);
+    });
+  });
+
   describe('CSV export', () => {
     async function download(page) {
       const [file] = await Promise.all([page.waitForEvent('download'), page.click('#exportReadLog')]);
