@@ -27,6 +27,16 @@ describe('today tab', () => {
     await app.close();
   });
 
+  // The page loads five minutes early with the clock running, then the clock
+  // stops at `time`: however slow the machine, toasts stay up while the test
+  // reads them and no tick happens unless the test runs it.
+  async function openAt(storage, time) {
+    const at = zonedTime(time);
+    const page = await app.open({ storage, time: new Date(at.getTime() - 300000) });
+    await page.clock.pauseAt(at);
+    return page;
+  }
+
   it('workday rows only Monday to Friday, holiday rows only at the weekend; indexes point into the whole routine', async () => {
     const storage = {
       ...PROFILE,
@@ -43,7 +53,7 @@ describe('today tab', () => {
       { time: '2026-08-10T09:05:00', shown: ['🏫 上课', '💧 喝水', '🍚 午饭'], idx: ['0', '2', '3'] }, // Monday
     ];
     for (const day of days) {
-      const page = await app.open({ storage, time: day.time });
+      const page = await openAt(storage, day.time);
       assert.deepEqual(await slotTexts(page), day.shown, day.time);
       assert.equal(await page.locator('#todayProgressTag').textContent(), '3 项');
       const idx = await page.locator('#todaySchedule .add-alarm-btn').evaluateAll((els) => els.map((el) => el.dataset.idx));
@@ -54,7 +64,7 @@ describe('today tab', () => {
   });
 
   it('sample data: 12 rows, exactly 07:30, 19:30 and 21:00 added, six tasks and six reminders', async () => {
-    const page = await app.open({ storage: PROFILE, time: '2026-08-05T06:00:00' });
+    const page = await openAt(PROFILE, '2026-08-05T06:00:00');
     assert.equal(await page.locator('#todayProgressTag').textContent(), '12 项');
     const added = await page.locator('#todaySchedule .slot:has(.add-alarm-btn.added) .time').allTextContents();
     assert.deepEqual(added, ['07:30-08:00', '19:30-20:30', '21:00']);
@@ -78,7 +88,7 @@ describe('today tab', () => {
   });
 
   it('the bell adds the row as a compactly stored alarm, the tick removes it, and a restart keeps the state', async () => {
-    const page = await app.open({ storage: PROFILE, time: '2026-08-05T09:05:00' });
+    const page = await openAt(PROFILE, '2026-08-05T09:05:00');
     const row = page.locator('#todaySchedule .slot', { hasText: '户外运动（跳绳/骑车/球类）' });
     await row.locator('.add-alarm-btn').click();
 
@@ -109,7 +119,7 @@ describe('today tab', () => {
         { time: '07:30-08:00', content: '早饭', emoji: '🍞', type: '休息' },
       ],
     };
-    const page = await app.open({ storage, time: '2026-08-10T06:00:00' });
+    const page = await openAt(storage, '2026-08-10T06:00:00');
     await page.locator('.add-alarm-btn[data-idx="0"]').click();
     assert.deepEqual((await readStorage(page))[KEY].at(-1), { time: '08:00', content: '上课', enabled: true, repeat: 'weekday' });
     // The sample alarm 07:30 起床晨读 shares only the start time with 早饭.
@@ -122,7 +132,7 @@ describe('today tab', () => {
   });
 
   it('a reminder added while an unsaved settings draft is open survives "保存设置"; one removed stays removed', async () => {
-    const page = await app.open({ storage: PROFILE, time: '2026-08-05T09:05:00' });
+    const page = await openAt(PROFILE, '2026-08-05T09:05:00');
     await page.locator('.nav-btn[data-tab="settings"]').click();
     await page.locator('.nav-btn[data-tab="today"]').click();
     await page.locator('#todaySchedule .slot', { hasText: '休息、吃水果' }).locator('.add-alarm-btn').click();
@@ -147,11 +157,8 @@ describe('today tab', () => {
         { time: '08:00', content: '关掉的', enabled: false, repeat: 'daily' },
       ],
     };
-    // Load early, stop the clock at 10:29:40 and open the tab again, so the
-    // time the load takes cannot change what the list shows.
-    const at = zonedTime('2026-08-05T10:29:40');
-    const page = await app.open({ storage, time: new Date(at.getTime() - 300000) });
-    await page.clock.pauseAt(at);
+    // Opening the tab again draws the list at exactly 10:29:40.
+    const page = await openAt(storage, '2026-08-05T10:29:40');
     await page.locator('.nav-btn[data-tab="check"]').click();
     await page.locator('.nav-btn[data-tab="today"]').click();
     const items = page.locator('#todayAlarms .alarm-item');
@@ -172,7 +179,7 @@ describe('today tab', () => {
 
   it('no reminder due today: the empty line and 0 项', async () => {
     const storage = { ...PROFILE, [KEY]: [{ time: '08:00', content: '上课', enabled: true, repeat: 'weekday' }] };
-    const page = await app.open({ storage, time: '2026-08-08T09:05:00' });
+    const page = await openAt(storage, '2026-08-08T09:05:00');
     assert.equal(await page.locator('#todayAlarms').textContent(), '今天没有启用的提醒');
     assert.equal(await page.locator('#todayAlarms .alarm-empty').count(), 1);
     assert.equal(await page.locator('#todayAlarmTag').textContent(), '0 项');
@@ -186,7 +193,7 @@ describe('today tab', () => {
       qingchuan_tasks_v1: [null, { name: '<b>粗</b>', target: 3 }, 'x'],
       [KEY]: [null, { time: 930, content: '<i>斜</i>' }, { time: '09:30', content: { x: 1 }, repeat: ['once'] }],
     };
-    const page = await app.open({ storage, time: '2026-08-05T09:05:00' });
+    const page = await openAt(storage, '2026-08-05T09:05:00');
     assert.equal(await page.locator('#todayProgressTag').textContent(), '5 项');
     const texts = await slotTexts(page);
     assert.deepEqual(texts.slice(0, 4), ['📌 ', '📌 ', '📌 ', '📌 ']);
