@@ -25,9 +25,20 @@ export function indexPlans(plans) {
  *  they were added in. */
 export function listOrder(entries) {
   if (!Array.isArray(entries)) return [];
-  const keyed = entries.map((entry, index) => ({ index, date: asText(isPlainObject(entry) ? entry.date : '') }));
-  keyed.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
-  return keyed.map((item) => item.index);
+  // A holiday's log has thousands of entries but only some hundred dates:
+  // grouping by date in one pass and sorting the dates alone is much quicker
+  // than sorting the entries, and keeps each date's entries in added order.
+  const byDate = new Map();
+  entries.forEach((entry, index) => {
+    const date = asText(isPlainObject(entry) ? entry.date : '');
+    const group = byDate.get(date);
+    if (group) group.push(index);
+    else byDate.set(date, [index]);
+  });
+  const dates = [...byDate.keys()].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+  const order = [];
+  for (const date of dates) for (const index of byDate.get(date)) order.push(index);
+  return order;
 }
 
 /** A copy of the log in list order (see `listOrder`). */
