@@ -21,13 +21,12 @@ export function indexPlans(plans) {
 }
 
 /** The stored positions of the log's entries in list order: by date text,
- *  latest first. The sort is stable, so entries of one date keep the order
- *  they were added in. */
+ *  latest first; entries of one date keep the order they were added in. */
 export function listOrder(entries) {
   if (!Array.isArray(entries)) return [];
   // A holiday's log has thousands of entries but only some hundred dates:
   // grouping by date in one pass and sorting the dates alone is much quicker
-  // than sorting the entries, and keeps each date's entries in added order.
+  // than sorting the entries.
   const byDate = new Map();
   entries.forEach((entry, index) => {
     const date = asText(isPlainObject(entry) ? entry.date : '');
