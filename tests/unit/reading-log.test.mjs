@@ -35,6 +35,18 @@ describe('list order and delete by row', () => {
     assert.deepEqual(log.map((e) => e.amount), [1, 2, 3, 4], 'the stored list keeps its order');
   });
 
+  it('agrees with a stable sort by date on a mixed log', () => {
+    let seed = 3;
+    const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+    const dates = ['2026-08-01', '2026-08-10', '2026-07-31', '2026-08-09', '', '2025-12-31'];
+    const log = Array.from({ length: 500 }, (_, i) => entry('book1', dates[Math.floor(random() * dates.length)], i));
+    const reference = log
+      .map((e, index) => ({ index, date: e.date }))
+      .sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : a.index - b.index))
+      .map((item) => item.index);
+    assert.deepEqual(listOrder(log), reference);
+  });
+
   it('the second of two identical rows is the later-added entry', () => {
     const log = [entry('book1', '2026-08-02', 15), entry('book2', '2026-08-05', 1), entry('book1', '2026-08-02', 15)];
     assert.equal(storedIndexOfRow(log, 1), 0);
