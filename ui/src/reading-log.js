@@ -73,7 +73,8 @@ export function monthDay(dateKey) {
 }
 
 function csvField(value) {
-  return `"${String(value).replace(/"/g, '""')}"`;
+  const text = String(value);
+  return text.includes('"') ? `"${text.replace(/"/g, '""')}"` : `"${text}"`;
 }
 
 /** The log as CSV text (without the byte order mark): a header row, then one
@@ -81,12 +82,12 @@ function csvField(value) {
  *  with none after the last. */
 export function readingCsv(entries, plans) {
   const index = indexPlans(plans);
-  const rows = [['日期', '书名', '计量', '当日进度']];
+  const lines = ['"日期","书名","计量","当日进度"'];
   for (const entry of sortedLog(entries)) {
     const { date, name, unit, amount } = describeEntry(entry, index);
-    rows.push([date, name, unit, amount]);
+    lines.push(`${csvField(date)},${csvField(name)},${csvField(unit)},${csvField(amount)}`);
   }
-  return rows.map((row) => row.map(csvField).join(',')).join('\n');
+  return lines.join('\n');
 }
 
 /** "阅读记录_" + the moment's UTC date as yyyymmdd + ".csv". The UTC date is the
