@@ -118,10 +118,11 @@ function showAt(picker, idx, anchor, options) {
   picker.el.hidden = false;
   // Measured only once visible, so the real size is known.
   const rect = anchor.getBoundingClientRect();
+  const own = picker.el.getBoundingClientRect();
   const root = document.documentElement;
   const { left, top } = pickerPosition(
     rect,
-    { width: picker.el.offsetWidth, height: picker.el.offsetHeight },
+    { width: own.width, height: own.height },
     { width: root.clientWidth, height: root.clientHeight },
     options,
   );
@@ -390,7 +391,8 @@ const drag = { row: null, started: false, x: 0, y: 0 };
 function onDragStart(event) {
   const target = event.target instanceof Element ? event.target : null;
   const handle = target ? closestIn(target, '.drag', 'setSchedule') : null;
-  if (!handle || drag.row) return;
+  // Only the main button (or a touch or pen contact) drags.
+  if (!handle || drag.row || event.button !== 0) return;
   event.preventDefault();
   drag.row = handle.closest('.sched-row');
   drag.started = false;
