@@ -73,6 +73,23 @@ describe('icon picker', () => {
     await page.context().close();
   });
 
+  it('opens on a tap, which sends a touch pointer-over before its click, and stays open when the finger lifts', async () => {
+    const page = await openSettings(app);
+    const picker = page.locator('#iconFloat');
+    await page.locator('#setSchedule .sched-row >> nth=0 >> .icon-pick').evaluate((button) => {
+      const touch = { bubbles: true, pointerType: 'touch', isPrimary: true };
+      button.dispatchEvent(new PointerEvent('pointerover', touch));
+      button.click();
+      button.dispatchEvent(new PointerEvent('pointerout', touch));
+    });
+    await page.clock.runFor(1000);
+    assert.ok(await picker.isVisible());
+    await picker.evaluate((el) => el.dispatchEvent(new PointerEvent('pointerleave', { pointerType: 'touch' })));
+    await page.clock.runFor(1000);
+    assert.ok(await picker.isVisible());
+    await page.context().close();
+  });
+
   it('opens above a button near the bottom of the window', async () => {
     const page = await openSettings(app);
     const button = page.locator('#setSchedule .sched-row >> nth=5 >> .icon-pick');

@@ -153,6 +153,12 @@ function closeSoon(picker) {
   }, CLOSE_DELAY_MS);
 }
 
+// Leaving by mouse or pen starts the pending close; a finger lifting off the
+// picker (or scrolling its grid) does not.
+function leavePicker(picker, event) {
+  if (event.pointerType !== 'touch') closeSoon(picker);
+}
+
 /** Closes the icon picker and forgets its row (every render of the editors does). */
 export function closeIconPicker() {
   close(iconPicker);
@@ -180,7 +186,7 @@ function buildIconPicker() {
     (o) => html`<button type="button" class="icon-opt" data-emoji="${o.icon}"><span class="icon-opt-ic">${o.icon}</span><span class="icon-opt-label">${o.label}</span></button>`,
   )}</div>`);
   iconPicker.el.addEventListener('pointerenter', () => cancelClose(iconPicker));
-  iconPicker.el.addEventListener('pointerleave', () => closeSoon(iconPicker));
+  iconPicker.el.addEventListener('pointerleave', (event) => leavePicker(iconPicker, event));
   iconPicker.el.addEventListener('click', (event) => {
     const option = event.target.closest('.icon-opt');
     if (!option) return;
@@ -221,7 +227,7 @@ function openRepeatPicker(button) {
 function buildChoicePicker(id, className, optionSelector, apply) {
   const picker = makePicker(id, className);
   picker.el.addEventListener('pointerenter', () => cancelClose(picker));
-  picker.el.addEventListener('pointerleave', () => closeSoon(picker));
+  picker.el.addEventListener('pointerleave', (event) => leavePicker(picker, event));
   picker.el.addEventListener('click', (event) => {
     const option = event.target.closest(optionSelector);
     if (!option) return;
@@ -338,6 +344,9 @@ function onPointerOver(event) {
   if (!target) return;
   const icon = closestIn(target, '.icon-pick', 'setSchedule');
   if (icon) {
+    // A tap also sends a pointer-over just before its click, and the click
+    // toggles: on a touch screen the click alone opens and closes this picker.
+    if (event.pointerType === 'touch') return;
     if (!(iconPicker.shown && iconPicker.idx === rowIndex(icon))) showAt(iconPicker, rowIndex(icon), icon);
     cancelClose(iconPicker);
     return;
@@ -349,6 +358,8 @@ function onPointerOver(event) {
 }
 
 function onPointerOut(event) {
+  // A finger leaves when it lifts; that is no sign of moving away.
+  if (event.pointerType === 'touch') return;
   const target = event.target instanceof Element ? event.target : null;
   const icon = target ? closestIn(target, '.icon-pick', 'setSchedule') : null;
   if (!icon) return;
