@@ -6,15 +6,20 @@
 //   npm run build && node benchmarks/checkin-bench.mjs [rounds]
 //
 // Two parts: the pure rules in node, and the tab in Chromium, where a render is
-// timed from the navigation click to the end of the synchronous handler
-// (script and DOM building), and again including the style and layout pass
-// that the browser needs before it can paint.
+// timed from the navigation click through the style and layout pass that the
+// browser needs before it can paint.
+//
+// Figures are wall-clock milliseconds: the minimum (the cost itself, as near
+// as a busy machine lets us see it), the median and the 95th percentile. The
+// machine's load average is printed with them, since other processes taking
+// the core away show up in the median and the tail.
 import { performance } from 'node:perf_hooks';
+import os from 'node:os';
 import { startApp } from '../tests/lib/app.mjs';
 import { weekFigures, streakDays } from '../ui/src/week-progress.js';
 import { orderedMilestones, weekMilestones } from '../ui/src/milestones.js';
 
-const ROUNDS = Number(process.argv[2]) || 60;
+const ROUNDS = Number(process.argv[2]) || 100;
 const WARM_UP = 5;
 const DAYS = 3650;
 const TASK_COUNT = 20;
@@ -47,40 +52,38 @@ function makeData(days, taskCount, milestoneCount) {
   return { tasks, taskCheck, shortTermMilestones, milestoneDone, today: key(today) };
 }
 
-function summary(samples) {
-  const s = [...samples].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
-  return { min: s[0], median: at(0.5), p95: at(0.95), max: s[s.length - 1] };
-}
-
 function row(label, samples) {
-  const { min, median, p95, max } = summary(samples);
-  const f = (x) => x.toFixed(3).padStart(8);
-  console.log(`${label.padEnd(48)} ${f(min)} ${f(median)} ${f(p95)} ${f(max)}`);
+  const s = [...samples].sort((x, y) => x - y);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
+  const f = (x) => x.toFixed(3).padStart(9);
+  console.log(`${label.padEnd(50)} ${f(s[0])} ${f(at(0.5))} ${f(at(0.95))}`);
 }
 
+const load = os.loadavg().map((x) => x.toFixed(1)).join(' ');
 console.log(`check tab benchmark: ${DAYS} days × ${TASK_COUNT} tasks, ${MILESTONE_COUNT} milestones, ${ROUNDS} rounds`);
-// On a busy machine the minimum is the best estimate of the cost itself; the
-// median and the tail show how much the other load added.
-console.log(`${'(ms)'.padEnd(48)} ${'min'.padStart(8)} ${'median'.padStart(8)} ${'p95'.padStart(8)} ${'max'.padStart(8)}`);
+console.log(`machine: ${os.cpus().length} cores, load average ${load}`);
+console.log(`${'(ms)'.padEnd(50)} ${'min'.padStart(9)} ${'median'.padStart(9)} ${'p95'.padStart(9)}`);
 
 // The rules alone, in node.
 {
-  const data = makeData(DAYS, TASK_COUNT, MILESTONE_COUNT);
-  const time = (fn) => {
-    const out = [];
-    for (let i = 0; i < WARM_UP + ROUNDS; i++) {
+  // Through JSON, as the page gets its records from storage: objects built
+  // key by key have a different (slower) layout in V8 than parsed ones.
+  const data = JSON.parse(JSON.stringify(makeData(DAYS, TASK_COUNT, MILESTONE_COUNT)));
+  const measure = (fn) => {
+    for (let i = 0; i < WARM_UP; i++) fn();
+    const wall = [];
+    for (let i = 0; i < ROUNDS; i++) {
       const t0 = performance.now();
       fn();
-      if (i >= WARM_UP) out.push(performance.now() - t0);
+      wall.push(performance.now() - t0);
     }
-    return out;
+    return wall;
   };
   let streak = 0;
-  row('node: weekFigures', time(() => weekFigures(data.tasks, data.taskCheck, data.today)));
-  row('node: streakDays (3650-day walk)', time(() => (streak = streakDays(data.taskCheck, data.today))));
-  row('node: orderedMilestones', time(() => orderedMilestones(data.shortTermMilestones, data.milestoneDone, data.today)));
-  row('node: weekMilestones', time(() => weekMilestones(data.shortTermMilestones, data.milestoneDone, data.today)));
+  row('node: weekFigures', measure(() => weekFigures(data.tasks, data.taskCheck, data.today)));
+  row('node: streakDays (3650-day walk)', measure(() => (streak = streakDays(data.taskCheck, data.today))));
+  row('node: orderedMilestones (200)', measure(() => orderedMilestones(data.shortTermMilestones, data.milestoneDone, data.today)));
+  row('node: weekMilestones (200)', measure(() => weekMilestones(data.shortTermMilestones, data.milestoneDone, data.today)));
   if (streak !== DAYS) throw new Error(`the data set should give a ${DAYS}-day streak, got ${streak}`);
 }
 
@@ -99,61 +102,53 @@ try {
       localStorage.setItem('qingchuan_milestone_v1', JSON.stringify(data.milestoneDone));
     })()`,
   });
-  await page.reload(); // start with the data in place from the first script line on
-  const result = await page.evaluate(
-    ({ rounds, warmUp }) => {
-      const checkButton = document.querySelector('.nav-btn[data-tab="check"]');
-      const todayButton = document.querySelector('.nav-btn[data-tab="today"]');
-      const script = [];
-      const withLayout = [];
-      const toggle = [];
-      const today = [];
-      for (let i = 0; i < warmUp + rounds; i++) {
-        const t0 = performance.now();
-        checkButton.click();
-        const t1 = performance.now();
-        void document.body.offsetHeight; // style and layout, as before a paint
-        const t2 = performance.now();
-        if (i >= warmUp) {
-          script.push(t1 - t0);
-          withLayout.push(t2 - t0);
-        }
-      }
-      // A milestone toggle redraws the today card and the whole check tab; two
-      // toggles leave the data as it was.
-      for (let i = 0; i < warmUp + rounds; i++) {
-        const button = document.querySelector('#milestoneCheckList [data-milestone]');
-        const t0 = performance.now();
-        button.click();
-        void document.body.offsetHeight;
-        if (i >= warmUp) toggle.push(performance.now() - t0);
-        document.querySelector(`#milestoneCheckList [data-milestone="${CSS.escape(button.dataset.milestone)}"]`).click();
-      }
-      for (let i = 0; i < warmUp + rounds; i++) {
-        const t0 = performance.now();
-        todayButton.click();
-        void document.body.offsetHeight;
-        if (i >= warmUp) today.push(performance.now() - t0);
-      }
-      checkButton.click();
-      return {
-        script,
-        withLayout,
-        toggle,
-        today,
-        streak: document.querySelector('#streakBox b').textContent,
-        stat: document.getElementById('weekStat').textContent,
-        rows: document.querySelectorAll('#milestoneCheckList .milestone').length,
-        tasks: document.querySelectorAll('#taskList .task').length,
-      };
-    },
-    { rounds: ROUNDS, warmUp: WARM_UP },
-  );
-  row('chromium: check tab render (script)', result.script);
-  row('chromium: check tab render + style/layout', result.withLayout);
-  row('chromium: milestone toggle (both tabs) + layout', result.toggle);
-  row('chromium: today tab render + layout', result.today);
-  console.log(`shown: streak ${result.streak} days · ${result.stat} · ${result.tasks} task rows · ${result.rows} milestone rows`);
+  await page.reload(); // the data is in place before the page script's first line
+
+  // A round is two evaluates: an untimed set-up step (say, opening another tab
+  // first) with its style and layout pass, then the timed step with its own.
+  await page.evaluate(() => {
+    const click = (selector) => document.querySelector(selector).click();
+    const steps = {
+      check: () => click('.nav-btn[data-tab="check"]'),
+      today: () => click('.nav-btn[data-tab="today"]'),
+      tick: () => click('#taskList input[data-task="t0"]'),
+      milestone: () => click('#milestoneCheckList [data-milestone]'),
+    };
+    window.__benchStep = (step) => {
+      const t0 = performance.now();
+      steps[step]();
+      void document.body.offsetHeight;
+      return performance.now() - t0;
+    };
+  });
+  async function inPage(setUp, step) {
+    const wall = [];
+    for (let i = 0; i < WARM_UP + ROUNDS; i++) {
+      await page.evaluate((name) => window.__benchStep(name), setUp);
+      const ms = await page.evaluate((name) => window.__benchStep(name), step);
+      if (i >= WARM_UP) wall.push(ms);
+    }
+    return wall;
+  }
+
+  row('chromium: open check tab (from today) + layout', await inPage('today', 'check'));
+  row('chromium: check tab again (already open) + layout', await inPage('check', 'check'));
+  row('chromium: open today tab (from check) + layout', await inPage('check', 'today'));
+  // A milestone toggle redraws the today card and the whole check tab; the
+  // next round's toggle takes it back.
+  row('chromium: milestone toggle (both tabs) + layout', await inPage('check', 'milestone'));
+  // A tick also saves the whole tick record (about 1 MB of JSON for ten years)
+  // into local storage before it redraws the week card and the milestone list.
+  row('chromium: task tick (save + redraw) + layout', await inPage('check', 'tick'));
+
+  await page.click('.nav-btn[data-tab="check"]');
+  const shown = await page.evaluate(() => ({
+    streak: document.querySelector('#streakBox b').textContent,
+    stat: document.getElementById('weekStat').textContent,
+    rows: document.querySelectorAll('#milestoneCheckList .milestone').length,
+    tasks: document.querySelectorAll('#taskList .task').length,
+  }));
+  console.log(`shown: streak ${shown.streak} days · ${shown.stat} · ${shown.tasks} task rows · ${shown.rows} milestone rows`);
   if (page.errors.length) console.log('page errors:', page.errors);
   await page.context().close();
 } finally {

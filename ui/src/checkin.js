@@ -14,14 +14,7 @@ function taskRow(task, todayMap) {
   const emoji = String(task.emoji ?? '') || '✅';
   // The row is a label, so a tap anywhere on it ticks the box; the click then
   // reaches the document listener with the checkbox as its target.
-  return html`<label class="task${done ? ' done' : ''}">
-    <input type="checkbox" data-task="${id}"${done ? html` checked` : ''}>
-    <span class="task-emoji">${emoji}</span>
-    <span class="task-text">
-      <span class="task-name">${String(task.name ?? '')}</span>
-      <span class="task-target">目标：${String(task.target ?? '')}</span>
-    </span>
-  </label>`;
+  return html`<label class="task${done ? ' done' : ''}"><input type="checkbox" data-task="${id}"${done ? html` checked` : ''}><span class="task-emoji">${emoji}</span><span class="task-text"><span class="task-name">${String(task.name ?? '')}</span><span class="task-target">目标：${String(task.target ?? '')}</span></span></label>`;
 }
 
 /** Draws the card for today, then the weekly figures and today's count. */

@@ -93,18 +93,18 @@ export function renderWeekMilestones() {
     box.innerHTML = markup(html`<div class="m-empty">本周暂无里程碑</div>`);
     return;
   }
+  // Rows are written without whitespace between elements: with a couple of
+  // hundred milestones the extra text nodes are a noticeable share of the work.
   box.innerHTML = markup(
-    rows.map(
-      (m) => html`<div class="milestone">
-        <span class="m-date">${monthDay(m.date)}</span>
-        <span class="m-name">${statusIcon(m.achieved, m.due)}${m.name}</span>
-        ${m.due
-          ? html`<button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '已达成' : '标记达成'}</button>`
-          : html`<span class="m-wait">未到期</span>`}
-      </div>`,
-    ),
+    rows.map((m) => {
+      const action = m.due
+        ? html`<button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '已达成' : '标记达成'}</button>`
+        : html`<span class="m-wait">未到期</span>`;
+      return html`<div class="milestone"><span class="m-date">${monthDay(m.date)}</span><span class="m-name">${statusIcon(m.achieved, m.due)}${m.name}</span>${action}</div>`;
+    }),
   );
 }
+
 
 /** Fills the check tab's "🎯 短期里程碑" list (`milestoneCheckList`): every
  *  milestone, each with its button, due or not. No milestones, no text. */
@@ -114,14 +114,12 @@ export function renderMilestoneChecklist() {
   const rows = orderedMilestones(state.shortTermMilestones, state.milestoneDone, todayKey());
   box.innerHTML = markup(
     rows.map(
-      (m) => html`<div class="milestone">
-        <span class="m-date">${monthDay(m.date)}</span>
-        <span class="m-name">${m.name}</span>
-        <button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '✅ 已达成' : '标记达成'}</button>
-      </div>`,
+      (m) =>
+        html`<div class="milestone"><span class="m-date">${monthDay(m.date)}</span><span class="m-name">${m.name}</span><button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '✅ 已达成' : '标记达成'}</button></div>`,
     ),
   );
 }
+
 
 /** Marks or unmarks the milestone of `key`, saves, and redraws both cards. */
 export function toggleMilestone(key) {

@@ -12,8 +12,6 @@ export const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
 export const BAND_GREEN = '#10b981';
 export const BAND_RED = '#ef4444';
 
-const DAY_MS = 86400000;
-
 /** The tasks worth listing and counting: rows that are objects. Damaged rows
  *  (null, numbers, lists) from storage or an import are left out everywhere. */
 export function taskRows(tasks) {
@@ -108,30 +106,39 @@ export function weekFigures(tasks, taskCheck, today) {
   return { days, done, possible, checkInDays, rate: completionRate(done, possible) };
 }
 
-function keyOfUtcDay(ms) {
-  const d = new Date(ms);
-  const m = d.getUTCMonth() + 1;
-  const day = d.getUTCDate();
-  return `${d.getUTCFullYear()}-${m < 10 ? '0' + m : m}-${day < 10 ? '0' + day : day}`;
-}
-
 /**
  * Consecutive check-in days up to today. A day without ticks does not break
  * the streak while it is still today, so the walk starts at yesterday then.
- * The walk has no limit: it steps back one calendar day at a time with a
- * direct look-up per day, so years of history cost one pass.
+ * The walk has no limit: it steps back one calendar day at a time with one
+ * direct look-up per day, so ten years of history cost a single short pass.
  */
 export function streakDays(taskCheck, today) {
-  const start = parseDateKey(today);
-  if (!start || !isPlainObject(taskCheck)) return 0;
-  // Calendar days are stepped in UTC, where every day is 24 hours long; the
-  // local time zone's daylight-saving changes cannot skip or repeat a date.
-  let ms = Date.UTC(start.getFullYear(), start.getMonth(), start.getDate());
-  if (!isCheckInDay(dayMapOf(taskCheck, today))) ms -= DAY_MS;
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(today ?? ''));
+  if (!m || !isPlainObject(taskCheck)) return 0;
+  // Plain calendar arithmetic on year, month and day: no Date per step, and no
+  // time zone or daylight-saving change can skip or repeat a date.
+  let year = Number(m[1]);
+  let month = Number(m[2]);
+  let day = Number(m[3]);
+  let prefix = `${m[1]}-${m[2]}-`;
+  const stepBack = () => {
+    if (--day > 0) return;
+    if (--month === 0) {
+      month = 12;
+      year--;
+    }
+    day = new Date(year, month, 0).getDate(); // the month's last day
+    prefix = `${year}-${month < 10 ? '0' + month : month}-`;
+  };
+  const isCheckIn = () => {
+    const map = taskCheck[prefix + (day < 10 ? '0' + day : day)];
+    return map !== undefined && isCheckInDay(map);
+  };
+  if (!isCheckIn()) stepBack();
   let count = 0;
-  while (isCheckInDay(dayMapOf(taskCheck, keyOfUtcDay(ms)))) {
+  while (isCheckIn()) {
     count++;
-    ms -= DAY_MS;
+    stepBack();
   }
   return count;
 }
@@ -142,7 +149,7 @@ function currentAccent() {
   return value || 'var(--accent)';
 }
 
-function dayCell(day, accent) {
+function dayCell(day) {
   const classes = ['wd-cell'];
   if (day.checkedIn) classes.push('done-day');
   if (day.isToday) classes.push('today');
@@ -151,25 +158,16 @@ function dayCell(day, accent) {
   let label = '未打卡';
   if (day.future) label = '—';
   else if (day.checkedIn) label = `${day.rate}%`;
-  return html`<div class="${classes.join(' ')}">
-    <div class="wd-d">${day.label}</div>
-    <div class="wd-date">${day.short}</div>
-    <div class="wd-bar"><div class="wd-fill" style="width: ${width}%; background: ${bandColor(day.rate, accent)}"></div></div>
-    <div class="wd-pct">${label}</div>
-  </div>`;
+  return html`<div class="${classes.join(' ')}"><div class="wd-d">${day.label}</div><div class="wd-date">${day.short}</div><div class="wd-bar"><div class="wd-fill" style="width: ${width}%"></div></div><div class="wd-pct">${label}</div></div>`;
 }
 
 /** Draws the weekly card from the state, then the check tab's milestone list. */
 export function renderWeekProgress() {
   const today = todayKey();
   const figures = weekFigures(state.tasks, state.taskCheck, today);
-  const accent = currentAccent();
 
   const bar = document.getElementById('weekBar');
-  if (bar) {
-    bar.style.width = `${figures.rate}%`;
-    bar.style.background = bandColor(figures.rate, accent);
-  }
+  if (bar) bar.style.width = `${figures.rate}%`;
   const stat = document.getElementById('weekStat');
   if (stat) {
     stat.textContent = `本周完成 ${figures.done}/${figures.possible} 项 · ${figures.checkInDays} 天有打卡`;
@@ -185,7 +183,21 @@ export function renderWeekProgress() {
     );
   }
   const cells = document.getElementById('weekDays');
-  if (cells) cells.innerHTML = markup(figures.days.map((day) => dayCell(day, accent)));
+  if (cells) cells.innerHTML = markup(figures.days.map(dayCell));
 
   renderMilestoneChecklist();
+
+  // The band colours come last. Reading the computed accent makes the browser
+  // bring every style up to date; once the lists are written that pass styles
+  // the new rows, which it has to do anyway, instead of the old ones about to
+  // be replaced (a long milestone list made the early read cost a full extra
+  // style pass). Nothing is painted in between.
+  const accent = currentAccent();
+  if (bar) bar.style.background = bandColor(figures.rate, accent);
+  if (cells) {
+    const fills = cells.querySelectorAll('.wd-fill');
+    figures.days.forEach((day, i) => {
+      if (fills[i]) fills[i].style.background = bandColor(day.rate, accent);
+    });
+  }
 }
