@@ -68,8 +68,10 @@ std::vector<File> collect(const fs::path& root) {
   std::vector<File> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    auto relative = fs::relative(entry.path(), root).generic_u8string();
-    files.push_back({"/" + std::string(relative.begin(), relative.end()), read_file(entry.path())});
+    const auto relative = fs::relative(entry.path(), root).generic_u8string();
+    std::string path = "/";
+    path.append(relative.begin(), relative.end());
+    files.push_back({std::move(path), read_file(entry.path())});
   }
   std::ranges::sort(files, {}, &File::path);
   return files;

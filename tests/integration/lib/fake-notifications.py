@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""A stand-in desktop notification service for the host integration tests.
+
+Owns org.freedesktop.Notifications on the (private) session bus and appends
+each Notify call to a JSON-lines file. Prints "ready" once the name is owned.
+"""
+import json
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus, log_path):
+        super().__init__(bus, PATH)
+        self.log_path = log_path
+        self.next_id = 1
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["body", "actions"]
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("fake", "qingchuan-tests", "1.0", "1.2")
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, icon, summary, body, actions, hints, timeout):
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)},
+                                 ensure_ascii=False) + "\n")
+        self.next_id += 1
+        return dbus.UInt32(self.next_id - 1)
+
+    @dbus.service.method(NAME, in_signature="u", out_signature="")
+    def CloseNotification(self, notification_id):
+        self.NotificationClosed(notification_id, dbus.UInt32(3))
+
+    @dbus.service.signal(NAME, signature="uu")
+    def NotificationClosed(self, notification_id, reason):
+        pass
+
+
+def main():
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    service = Notifications(bus, sys.argv[1])
+    print("ready", flush=True)
+    loop = GLib.MainLoop()
+    GLib.io_add_watch(sys.stdin, GLib.IO_HUP | GLib.IO_IN, lambda *_: loop.quit() or False)
+    loop.run()
+    del service, name
+
+
+if __name__ == "__main__":
+    main()

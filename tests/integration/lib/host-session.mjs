@@ -1,0 +1,230 @@
+// Starts the real host for a test: a private X server (Xvfb), a private session
+// bus (dbus-run-session), temporary HOME and XDG folders, and WebKitWebDriver
+// driving the window through the host's --automation switch. Loopback only.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+export const repoRoot = resolve(import.meta.dirname, '../../..');
+export const hostBinary = join(repoRoot, 'build', 'qingchuan');
+
+// Every prerequisite is checked up front and a missing one fails the test with
+// its name, rather than skipping it quietly.
+export function requirePrerequisites() {
+  const missing = [];
+  if (!existsSync(hostBinary)) missing.push(`${hostBinary} (build the host: cmake -S . -B build && cmake --build build)`);
+  for (const tool of ['Xvfb', 'xwininfo', 'dbus-run-session', 'WebKitWebDriver', '/usr/bin/python3']) {
+    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) missing.push(tool);
+  }
+  // The notification double needs Debian's python3-dbus and python3-gi, which
+  // only the system interpreter has.
+  if (spawnSync('/usr/bin/python3', ['-c', 'import dbus, gi']).status !== 0) missing.push('python3-dbus, python3-gi');
+  if (missing.length) throw new Error(`missing for the host integration tests: ${missing.join(', ')}`);
+}
+
+/** Polls `probe` until it returns a truthy value; fails with `what` after `timeoutMs`. */
+export async function waitFor(what, probe, timeoutMs = 20000, intervalMs = 50) {
+  const deadline = Date.now() + timeoutMs;
+  let lastError;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    await delay(intervalMs);
+  }
+  throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+function exited(child) {
+  return child.exitCode !== null || child.signalCode !== null
+    ? Promise.resolve()
+    : new Promise((done) => child.once('exit', () => done()));
+}
+
+async function stop(child, signal = 'SIGTERM') {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  child.kill(signal);
+  const killed = await Promise.race([exited(child).then(() => true), delay(5000).then(() => false)]);
+  if (!killed) {
+    child.kill('SIGKILL');
+    await exited(child);
+  }
+}
+
+/** Temporary HOME with XDG folders; `home.env` is the environment for processes. */
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), 'qingchuan-host-'));
+  const dirs = {
+    root,
+    home: join(root, 'home'),
+    data: join(root, 'home', '.local', 'share'),
+    config: join(root, 'home', '.config'),
+    cache: join(root, 'home', '.cache'),
+    runtime: join(root, 'runtime'),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  dirs.env = {
+    HOME: dirs.home,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_RUNTIME_DIR: dirs.runtime,
+  };
+  dirs.remove = () => rmSync(root, { recursive: true, force: true });
+  return dirs;
+}
+
+/**
+ * The display and the session bus, shared by every host started in one test
+ * file. `env` carries DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+ */
+export async function startDesktop(home) {
+  const baseEnv = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    ...home.env,
+    // No accessibility bus: it would be activated on our private bus and
+    // outlive the test.
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+  };
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let xlog = '';
+  xvfb.stderr.on('data', (d) => { xlog += d; });
+  const display = await new Promise((done, fail) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) done(`:${text.trim()}`);
+    });
+    xvfb.once('exit', () => fail(new Error(`Xvfb ended: ${xlog}`)));
+  });
+  // dbus-run-session keeps the bus alive while its child runs; the child
+  // reports the address and waits for its standard input to close.
+  const bus = spawn('dbus-run-session', ['--', 'sh', '-c', 'echo "$DBUS_SESSION_BUS_ADDRESS"; exec cat >/dev/null'], {
+    env: baseEnv,
+    stdio: ['pipe', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((done, fail) => {
+    let text = '';
+    bus.stdout.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) done(text.trim());
+    });
+    bus.once('exit', (code) => fail(new Error(`dbus-run-session ended with ${code}`)));
+  });
+  const env = { ...baseEnv, DISPLAY: display, DBUS_SESSION_BUS_ADDRESS: address };
+  return {
+    env,
+    display,
+    async stop() {
+      bus.stdin.end();
+      await stop(bus);
+      await stop(xvfb);
+    },
+  };
+}
+
+/** A WebDriver session on the real host. */
+export class HostSession {
+  static async start(desktop, { binary = hostBinary, args = [], wrapper = null } = {}) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: desktop.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let log = '';
+    driver.stdout.on('data', (d) => { log += d; });
+    driver.stderr.on('data', (d) => { log += d; });
+    const base = `http://127.0.0.1:${port}`;
+    const session = new HostSession(base, driver, () => log);
+    try {
+      await waitFor('WebKitWebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 15000);
+      const options = wrapper
+        ? { binary: wrapper.binary, args: [...wrapper.args, binary, '--automation', ...args] }
+        : { binary, args: ['--automation', ...args] };
+      const created = await session.request('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+      });
+      session.id = created.sessionId;
+      await session.waitForPage();
+    } catch (error) {
+      await session.quit();
+      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`);
+    }
+    return session;
+  }
+
+  constructor(base, driver, log) {
+    this.base = base;
+    this.driver = driver;
+    this.log = log;
+    this.id = null;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error}: ${json.value?.message}`);
+    return json.value;
+  }
+
+  command(method, path, body) {
+    return this.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  /** Runs a function body in the page; its return value comes back. */
+  execute(script, ...args) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  /** Runs a function body whose last argument is a callback to call with the result. */
+  executeAsync(script, ...args) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  async waitForPage() {
+    await waitFor(
+      'the start page to finish loading',
+      async () => (await this.execute('return location.href + " " + document.readyState')) ===
+        'qingchuan://app/index.html complete',
+    );
+  }
+
+  /** Closes the window the way WebDriver does; the host then ends by itself. */
+  async closeWindow() {
+    await this.command('DELETE', '/window');
+  }
+
+  async quit() {
+    if (this.id) {
+      try {
+        await this.request('DELETE', `/session/${this.id}`);
+      } catch {
+        // The host may already be gone after closeWindow().
+      }
+      this.id = null;
+    }
+    await stop(this.driver);
+  }
+}
