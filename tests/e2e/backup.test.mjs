@@ -180,6 +180,19 @@ describe('backup and restore', () => {
     });
   }
 
+  it('a file too large for storage replaces nothing and says so', async () => {
+    const page = await app.open({ storage: storageOf(RECORDS) });
+    const before = await readStorage(page);
+    // The early members fit; the reading log alone is beyond the storage quota.
+    const huge = { schedule: [], tasks: [], reading: [{ bookId: 'book1', date: '2026-08-05', amount: 1, note: 'x'.repeat(6_000_000) }] };
+    assert.equal(await importText(page, JSON.stringify(huge)), '导入失败：存储空间不足，数据未导入，原有数据保持不变');
+    assert.deepEqual(await readStorage(page), before);
+    // The state was not replaced either: an export still gives the old records.
+    const { _type, _v, ...exported } = JSON.parse((await exportFile(page)).text);
+    assert.deepEqual(exported, RECORDS);
+    await page.context().close();
+  });
+
   it('the same file can be chosen twice in a row', async () => {
     const page = await app.open({ storage: storageOf(RECORDS) });
     const text = JSON.stringify({ tasks: [{ id: 'a', name: '一', target: '', emoji: '' }] });
