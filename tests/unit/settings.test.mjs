@@ -23,6 +23,7 @@ describe('reading-plan amounts take the leading whole number', () => {
     ['300页', 300],
     [' 42', 42],
     ['-0', 0],
+    ['9'.repeat(400), 0],
     [undefined, 0],
     [null, 0],
   ];

@@ -38,8 +38,9 @@ const UNDO_QUESTION = '确定撤销本次未保存的修改吗？修改会恢复
  */
 export function leadingWholeNumber(text) {
   const n = Number.parseInt(String(text ?? ''), 10);
-  // parseInt("-0") is -0, which would be stored as 0 anyway; keep it plain.
-  return Number.isNaN(n) || n === 0 ? 0 : n;
+  // parseInt gives -0 for "-0" and Infinity for a few hundred digits; neither
+  // is a whole number JSON can keep.
+  return Number.isFinite(n) && n !== 0 ? n : 0;
 }
 
 /**
