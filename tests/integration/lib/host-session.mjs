@@ -2,7 +2,7 @@
 // bus (dbus-run-session), temporary HOME and XDG folders, and WebKitWebDriver
 // driving the window through the host's --automation switch. Loopback only.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -144,6 +144,23 @@ export async function startDesktop(home) {
   };
 }
 
+// WebKitWebDriver starts the host as its own child.
+function hostProcessOf(driverPid) {
+  const children = spawnSync('ps', ['-o', 'pid=', '--ppid', String(driverPid)], { encoding: 'utf8' }).stdout;
+  const pid = Number(children.trim().split(/\s+/)[0]);
+  if (!pid) throw new Error('the host process was not found under WebKitWebDriver');
+  return pid;
+}
+
+/** True while the process exists and is not a zombie waiting to be reaped. */
+export function isRunning(pid) {
+  try {
+    return !readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].startsWith('Z');
+  } catch {
+    return false;
+  }
+}
+
 /** A WebDriver session on the real host. */
 export class HostSession {
   static async start(desktop, { binary = hostBinary, args = [], wrapper = null } = {}) {
@@ -163,6 +180,7 @@ export class HostSession {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
       });
       session.id = created.sessionId;
+      session.hostPid = hostProcessOf(driver.pid);
       await session.waitForPage();
     } catch (error) {
       await session.quit();

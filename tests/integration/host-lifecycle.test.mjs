@@ -1,0 +1,97 @@
+// The real host's life: what the page stores survives a restart, also when it
+// is written while the window closes; the page comes from inside the
+// executable; and a host that cannot run says so and touches no data.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import {
+  HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, waitFor,
+} from './lib/host-session.mjs';
+
+describe('desktop host lifecycle', () => {
+  let home;
+  let desktop;
+
+  before(async () => {
+    requirePrerequisites();
+    home = makeHome();
+    desktop = await startDesktop(home);
+  });
+
+  after(async () => {
+    await desktop?.stop();
+    home?.remove();
+  });
+
+  // Both ways a window is closed for real: the window's close request, and
+  // SIGTERM as sent at logout. Each writes one key at once and one in pagehide.
+  const closings = [
+    { name: 'closing the window', close: (host) => host.closeWindow() },
+    { name: 'SIGTERM', close: (host) => process.kill(host.hostPid, 'SIGTERM') },
+  ];
+
+  for (const { name, close } of closings) {
+    test(`local storage survives a restart after ${name}, also what pagehide writes`, async () => {
+      const key = name.replace(/\W/g, '_');
+      const first = await HostSession.start(desktop);
+      try {
+        await first.execute(`localStorage.setItem(arguments[0] + ':now', 'saved');
+          addEventListener('pagehide', () => localStorage.setItem(arguments[0] + ':pagehide', '关闭时写入'));`, key);
+        await close(first);
+        await waitFor('the host to end', () => !isRunning(first.hostPid));
+      } finally {
+        await first.quit();
+      }
+      const second = await HostSession.start(desktop);
+      try {
+        assert.deepEqual(
+          await second.execute('return [localStorage.getItem(arguments[0] + ":now"), localStorage.getItem(arguments[0] + ":pagehide")]', key),
+          ['saved', '关闭时写入']);
+      } finally {
+        await second.quit();
+      }
+    });
+  }
+
+  test('the page comes from the executable: it runs with ui/dist gone', async () => {
+    const startPage = readFileSync(join(repoRoot, 'ui', 'dist', 'index.html'), 'utf8');
+    const copy = join(home.root, 'qingchuan');
+    copyFileSync(hostBinary, copy);
+    // ui/dist is shared with other work, so it is hidden from this host only:
+    // an empty file system is mounted over it in a mount namespace of its own.
+    const dist = join(repoRoot, 'ui', 'dist');
+    const hidden = spawnSync('unshare', ['--mount', 'sh', '-c', `mount -t tmpfs none '${dist}' && ls -A '${dist}'`], { encoding: 'utf8' });
+    assert.equal(hidden.status, 0, `a private mount namespace is needed for this test: ${hidden.stderr}`);
+    assert.equal(hidden.stdout, '', 'ui/dist is still visible inside the namespace');
+    const host = await HostSession.start(desktop, {
+      binary: copy,
+      wrapper: { binary: 'unshare', args: ['--mount', 'sh', '-c', `mount -t tmpfs none '${dist}' && exec "$@"`, 'sh'] },
+    });
+    try {
+      const served = await host.executeAsync(`const done = arguments[0];
+        fetch('/index.html').then((r) => r.text()).then(done, (e) => done('failed: ' + e))`);
+      assert.equal(served, startPage);
+      assert.ok(await host.execute('return document.styleSheets.length > 0 && document.styleSheets[0].cssRules.length > 0'),
+        'the style sheet did not load');
+    } finally {
+      await host.quit();
+    }
+  });
+
+  test('without a display it fails with a clear message and touches no data', () => {
+    const fresh = makeHome();
+    try {
+      const { DISPLAY, ...env } = desktop.env;
+      const run = spawnSync(hostBinary, [], { env: { ...env, ...fresh.env }, encoding: 'utf8', timeout: 30000 });
+      assert.equal(run.status, 1);
+      assert.match(run.stderr, /running the application failed/);
+      assert.equal(existsSync(join(fresh.data, 'com.qingchuan.app')), false);
+      assert.equal(existsSync(join(fresh.cache, 'com.qingchuan.app')), false);
+    } finally {
+      fresh.remove();
+    }
+  });
+});
