@@ -96,10 +96,14 @@ describe('print sheets', () => {
   });
 
   it('only 每日任务 ticked: header, one block titled with 我, footer', async () => {
-    const page = await openSettings({ storage: { ...SAVED, qingchuan_profile_v1: {} }, init: stubPrint({ afterprint: true }) });
-    await page.uncheck('#printSchedule');
-    await page.uncheck('#printMilestones');
-    await page.click('#printModuleBtn');
+    // Without a name the welcome guide covers the page, so the clicks go through script.
+    const page = await app.open({ storage: { ...SAVED, qingchuan_profile_v1: {} }, init: stubPrint({ afterprint: true }) });
+    await page.evaluate(() => {
+      document.querySelector('.nav-btn[data-tab="settings"]').click();
+      document.getElementById('printSchedule').click();
+      document.getElementById('printMilestones').click();
+      document.getElementById('printModuleBtn').click();
+    });
     const printed = await sheet(page);
     assert.deepEqual(printed.order, ['pm-header', 'pm-block', 'pm-footer']);
     assert.deepEqual(printed.blocks.map((b) => b.title), ['我 的每日任务']);
