@@ -58,14 +58,24 @@ function exited(child) {
     : new Promise((done) => child.once('exit', () => done()));
 }
 
+// Closes our ends of a child's pipes. A process the child left behind (the
+// accessibility bus that the session bus activates, say) may still hold the
+// other ends, and an open pipe would keep the test process from ever exiting.
+function closePipes(child) {
+  for (const stream of child.stdio) stream?.destroy();
+}
+
 async function stop(child, signal = 'SIGTERM') {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  child.kill(signal);
-  const killed = await Promise.race([exited(child).then(() => true), delay(5000).then(() => false)]);
-  if (!killed) {
-    child.kill('SIGKILL');
-    await exited(child);
+  if (!child) return;
+  if (child.exitCode === null && child.signalCode === null) {
+    child.kill(signal);
+    const killed = await Promise.race([exited(child).then(() => true), delay(5000).then(() => false)]);
+    if (!killed) {
+      child.kill('SIGKILL');
+      await exited(child);
+    }
   }
+  closePipes(child);
 }
 
 /** Temporary HOME with XDG folders; `home.env` is the environment for processes. */
@@ -140,6 +150,9 @@ export async function startDesktop(home) {
       bus.stdin.end();
       await stop(bus);
       await stop(xvfb);
+      // Services activated on the private bus (the accessibility bus among
+      // them) outlive it; they all run with this test's temporary folders.
+      spawnSync('pkill', ['-f', home.root]);
     },
   };
 }
