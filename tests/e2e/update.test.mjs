@@ -58,7 +58,8 @@ describe('software update check', () => {
 
   async function check(page) {
     await page.click('#checkUpdateBtn');
-    await page.waitForFunction(() => !document.getElementById('updateStatus').classList.contains('loading'));
+    // Settled: one of the three result states, never the empty start or loading.
+    await page.waitForFunction(() => /\b(has-update|latest|error)\b/.test(document.getElementById('updateStatus').className));
     return page.locator('#updateStatus');
   }
 
