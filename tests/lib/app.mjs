@@ -34,6 +34,9 @@ export async function startApp() {
    * - time: the fake clock's start, a local time text such as '2026-08-05T10:00:00'
    *   in the given time zone, or a Date. Pass clock: false to keep the real clock.
    * - viewport, timezoneId, init (a script run before the page's own, on every load).
+   * - serviceWorkers: 'block' keeps the page's offline worker out. Requests that
+   *   pass through a worker are not seen by page.route, so tests that route the
+   *   page's requests block it.
    * Returns the page; `page.errors` collects uncaught errors and console errors.
    */
   async function open({
@@ -44,8 +47,9 @@ export async function startApp() {
     viewport = { width: 1024, height: 720 },
     init = null,
     path: pagePath = 'index.html',
+    serviceWorkers = 'allow',
   } = {}) {
-    const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true });
+    const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers });
     const seeded = Object.fromEntries(
       Object.entries(storage).map(([key, value]) => [key, typeof value === 'string' ? value : JSON.stringify(value)]),
     );
