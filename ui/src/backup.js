@@ -6,6 +6,7 @@ import { state, KEYS, saveRecord, normalizeAlarms, isPlainObject, makeSettingsDr
 import { now } from './clock.js';
 import { pad2 } from './calendar.js';
 import { showToast } from './toast.js';
+import { downloadFile } from './download.js';
 import { renderSettings } from './settings.js';
 import { renderToday } from './today.js';
 import { renderCheckIn } from './checkin.js';
@@ -148,17 +149,7 @@ function renderAfterReplace() {
 
 export function exportSettings() {
   const fileName = backupFileName(state.profile, now());
-  const blob = new Blob([backupText(state)], { type: 'application/json' });
-  const address = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = address;
-  link.download = fileName;
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  // The download may still be reading the data right after the click.
-  setTimeout(() => URL.revokeObjectURL(address), 1000);
+  downloadFile(fileName, new Blob([backupText(state)], { type: 'application/json' }));
   showToast('已导出 ' + fileName + '，已保存到浏览器下载目录', 3500);
 }
 

@@ -7,6 +7,7 @@ import { todayKey, pad2 } from './calendar.js';
 import { html, markup } from './html.js';
 import { now } from './clock.js';
 import { asNumber, asText, renderReading, targetsLine, unitWord } from './reading.js';
+import { downloadFile } from './download.js';
 
 const PICK_BOOK = '选择书名';
 
@@ -250,10 +251,6 @@ export function deleteReadingEntry(position) {
   renderReading();
 }
 
-// Revoking the address at once can cut a download short in some web views,
-// so it is given up a while after the click.
-const REVOKE_AFTER_MS = 60000;
-
 /** Downloads the log as a UTF-8 CSV file with a byte order mark, so that
  *  spreadsheet programs read the Chinese text correctly. */
 export function exportReadingLog() {
@@ -262,16 +259,8 @@ export function exportReadingLog() {
     alert('没有记录可导出');
     return;
   }
-  const blob = new Blob(['\uFEFF' + readingCsv(entries, state.readingPlans)], { type: 'text/csv;charset=utf-8' });
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = readingCsvName(now());
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
+  const csv = '\uFEFF' + readingCsv(entries, state.readingPlans);
+  downloadFile(readingCsvName(now()), new Blob([csv], { type: 'text/csv;charset=utf-8' }));
 }
 
 /** Empties the log after confirmation. Plans are untouched, so books finished
