@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { readStorage, startApp } from './app.mjs';
-import { differingPixels } from './screen-compare.mjs';
+import { looksSame } from './screen-compare.mjs';
 
 // Stands in for the desktop: a granted Notification that records what it is
 // asked to show, and a print() that records whether the page was marked for
@@ -158,7 +158,7 @@ function chromiumEngine(app) {
       return {
         opened: prints.length === 1 && prints[0].marked,
         closed: prints.length === 1 && prints[0].returned,
-        unchanged: !marked && differingPixels(before, after) === 0,
+        unchanged: !marked && looksSame(before, after),
       };
     },
   };

@@ -65,7 +65,8 @@ function closePipes(child) {
   for (const stream of child.stdio) stream?.destroy();
 }
 
-async function stop(child, signal = 'SIGTERM') {
+/** Ends a child process (SIGKILL if it has not ended 5 s after `signal`) and closes its pipes. */
+export async function stopProcess(child, signal = 'SIGTERM') {
   if (!child) return;
   if (child.exitCode === null && child.signalCode === null) {
     child.kill(signal);
@@ -148,8 +149,8 @@ export async function startDesktop(home) {
     display,
     async stop() {
       bus.stdin.end();
-      await stop(bus);
-      await stop(xvfb);
+      await stopProcess(bus);
+      await stopProcess(xvfb);
       // Services activated on the private bus (the accessibility bus among
       // them) outlive it; they all run with this test's temporary folders.
       spawnSync('pkill', ['-f', home.root]);
@@ -256,6 +257,6 @@ export class HostSession {
       }
       this.id = null;
     }
-    await stop(this.driver);
+    await stopProcess(this.driver);
   }
 }

@@ -78,12 +78,27 @@ class Window {
     return Object.values(found)[0];
   }
 
-  /** Waits for the element to exist and be shown, then clicks it as a user would. */
+  /**
+   * Waits for the element to exist and be shown, brings it into view and waits
+   * for it to stand still, then clicks it as a user would. Rows drawn only
+   * once they come into view take their real height then, which moves what
+   * is below them; WebDriver would click where the element was.
+   */
   async click(selector) {
     const id = await waitFor(`${selector} to be shown`, async () => {
       const element = await this.find(selector);
       return (await this.command('GET', `/element/${element}/displayed`)) && element;
     }, 10000);
+    let last = null;
+    await waitFor(`${selector} to stand still`, async () => {
+      const place = await this.execute(`const el = document.querySelector(arguments[0]);
+        if (el.tagName !== 'OPTION') el.scrollIntoView({ block: 'nearest' });
+        const r = el.getBoundingClientRect();
+        return r.left + ',' + r.top;`, selector);
+      const still = place === last;
+      last = place;
+      return still;
+    }, 10000, 100);
     await this.command('POST', `/element/${id}/click`, {});
   }
 
