@@ -4,15 +4,21 @@
 // and layout pass the browser needs before it can paint, and the page's
 // transferred size. It asserts nothing; the goal is one frame (16 ms) per tab.
 //
-//   npm run build && node benchmarks/ten-years-bench.mjs [rounds]
+// Columns: "first" is a tab's first visit after a start (median over a few
+// fresh starts; the today tab is built during start-up, so its figure is a
+// visit after that); min, median and p95 are visits from another tab;
+// "frame" is the median time from the click until the next frame has been
+// produced, which includes waiting for that frame and the paint that the
+// click-to-layout figures leave out. The last line times a click on a
+// routine row's 🔔, which builds the today tab's rows afresh.
+//
+//   npm run build && node benchmarks/ten-years-bench.mjs [rounds] [starts]
 import os from 'node:os';
-import { readdirSync, statSync } from 'node:fs';
-import path from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { readFileSync } from 'node:fs';
 import { startApp } from '../tests/lib/app.mjs';
+import { printPageTransfer } from './lib/page-size.mjs';
 
 const ROUNDS = Number(process.argv[2]) || 30;
+const STARTS = Number(process.argv[3]) || 3;
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
 
 /** The ten-year data set, keyed by storage key, ending on 2026-08-05. */
@@ -51,42 +57,96 @@ function stats(samples) {
   return { min: s[0], median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
 }
 
-const app = await startApp();
-// The real clock: the fake one would round performance.now() to whole milliseconds.
-const page = await app.open({ storage: tenYears(), clock: false });
-await page.evaluate(() => document.querySelector('#guideOverlay')?.classList.remove('show'));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const figure = (value) => value.toFixed(2).padStart(9);
 
-console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}, ${ROUNDS} rounds per tab`);
-console.log(`${'tab'.padEnd(10)} ${'min ms'.padStart(9)} ${'median'.padStart(9)} ${'p95'.padStart(9)}`);
+// Clicks a tab's button and times it through style and layout, as before a paint.
+function visit(page, tab) {
+  return page.evaluate((t) => {
+    const start = performance.now();
+    document.querySelector(`.nav-btn[data-tab="${t}"]`).click();
+    void document.body.offsetHeight; // style and layout, as before a paint
+    return performance.now() - start;
+  }, tab);
+}
+
+function leaveFor(page, tab) {
+  return page.evaluate((t) => document.querySelector(`.nav-btn[data-tab="${t}"]`).click(), tab);
+}
+
+// Clicks a tab's button and times it until the next frame has been produced.
+function visitToFrame(page, tab) {
+  return page.evaluate(
+    (t) =>
+      new Promise((resolve) => {
+        const start = performance.now();
+        document.querySelector(`.nav-btn[data-tab="${t}"]`).click();
+        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+      }),
+    tab,
+  );
+}
+
+const app = await startApp();
+const data = tenYears();
+
+async function start() {
+  // The real clock: the fake one would round performance.now() to whole milliseconds.
+  const page = await app.open({ storage: data, clock: false });
+  await page.evaluate(() => document.querySelector('#guideOverlay')?.classList.remove('show'));
+  return page;
+}
+
+// First visits, each tab once per fresh start, the timer tab (no render) in between.
+const first = Object.fromEntries(TABS.map((tab) => [tab, []]));
+for (let i = 0; i < STARTS; i++) {
+  const page = await start();
+  for (const tab of TABS) {
+    await leaveFor(page, tab === 'timer' ? 'today' : 'timer');
+    first[tab].push(await visit(page, tab));
+  }
+  await page.context().close();
+}
+
+const page = await start();
+console.log(`load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}, ${ROUNDS} rounds per tab, first visits over ${STARTS} starts`);
+console.log(`${'tab'.padEnd(10)} ${'first'.padStart(9)} ${'min ms'.padStart(9)} ${'median'.padStart(9)} ${'p95'.padStart(9)} ${'frame'.padStart(9)}`);
 for (const tab of TABS) {
+  const other = tab === 'timer' ? 'today' : 'timer';
   const samples = [];
   for (let round = 0; round < ROUNDS + 3; round++) {
-    const other = tab === 'timer' ? 'today' : 'timer';
-    await page.evaluate((t) => document.querySelector(`.nav-btn[data-tab="${t}"]`).click(), other);
-    const ms = await page.evaluate((t) => {
-      const start = performance.now();
-      document.querySelector(`.nav-btn[data-tab="${t}"]`).click();
-      void document.body.offsetHeight; // style and layout, as before a paint
-      return performance.now() - start;
-    }, tab);
-    if (round >= 3) samples.push(ms);
+    await leaveFor(page, other);
+    const time = await visit(page, tab);
+    if (round >= 3) samples.push(time);
   }
-  const { min, median, p95 } = stats(samples);
-  console.log(`${tab.padEnd(10)} ${min.toFixed(2).padStart(9)} ${median.toFixed(2).padStart(9)} ${p95.toFixed(2).padStart(9)}`);
+  // Apart from the samples above, so that those are taken as they always were.
+  const frames = [];
+  for (let round = 0; round < Math.ceil(ROUNDS / 3); round++) {
+    await leaveFor(page, other);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+    frames.push(await visitToFrame(page, tab));
+  }
+  const { min, median: mid, p95 } = stats(samples);
+  console.log(`${tab.padEnd(10)} ${figure(median(first[tab]))} ${figure(min)} ${figure(mid)} ${figure(p95)} ${figure(median(frames))}`);
 }
+
+// A 🔔 click adds an alarm and builds the today tab's rows again; the next
+// click takes it back, so every round starts from the same data.
+await visit(page, 'today');
+const rebuilds = [];
+for (let round = 0; round < ROUNDS + 3; round++) {
+  const time = await page.evaluate(() => {
+    const start = performance.now();
+    document.querySelector('#todaySchedule .add-alarm-btn').click();
+    void document.body.offsetHeight;
+    return performance.now() - start;
+  });
+  if (round >= 3) rebuilds.push(time);
+}
+const rebuilt = stats(rebuilds);
+console.log(`${'today 🔔'.padEnd(10)} ${''.padStart(9)} ${figure(rebuilt.min)} ${figure(rebuilt.median)} ${figure(rebuilt.p95)}`);
 if (page.errors.length) console.log('page errors:', page.errors);
 await app.close();
 
-const dist = new URL('../ui/dist/', import.meta.url).pathname;
-const sizes = readdirSync(path.join(dist, 'assets'))
-  .filter((name) => /^index-.*\.(js|css)$/.test(name))
-  .map((name) => path.join('assets', name))
-  .concat('index.html')
-  .map((name) => {
-    const bytes = readFileSync(path.join(dist, name));
-    return { name, bytes: statSync(path.join(dist, name)).size, gzip: gzipSync(bytes).length };
-  });
-console.log('\npage transfer (bytes, gzip)');
-for (const { name, bytes, gzip } of sizes) console.log(`${name.padEnd(34)} ${String(bytes).padStart(8)} ${String(gzip).padStart(8)}`);
-const total = sizes.reduce((sum, s) => sum + s.bytes, 0);
-console.log(`${'total'.padEnd(34)} ${String(total).padStart(8)} ${String(sizes.reduce((sum, s) => sum + s.gzip, 0)).padStart(8)}`);
+console.log('');
+printPageTransfer();

@@ -53,6 +53,41 @@ describe('settings editor', () => {
     await page.context().close();
   });
 
+  it('coming back keeps rows that still show the draft, and rebuilds them after a change made while away or by a reminder', async () => {
+    const alarms = [
+      { time: '10:01', content: '喝水', enabled: true, repeat: 'once' },
+      { time: '21:00', content: '睡觉', enabled: true, repeat: 'daily' },
+    ];
+    const page = await openSettings(app, { storage: { qingchuan_alarms_v1: alarms } });
+    const markFirstRow = () => page.evaluate(() => (document.querySelector('#setSchedule .sched-row').dataset.seen = '1'));
+    const firstRowKept = () => page.evaluate(() => document.querySelector('#setSchedule .sched-row').dataset.seen === '1');
+    const switches = () => page.locator('#setAlarms [data-afield="enabled"]').evaluateAll((els) => els.map((e) => e.checked));
+    const goAndBack = async (tab) => {
+      await page.click(`.nav-btn[data-tab="${tab}"]`);
+      await page.click('.nav-btn[data-tab="settings"]');
+    };
+
+    await markFirstRow();
+    await goAndBack('timer');
+    assert.equal(await firstRowKept(), true);
+
+    // The once alarm goes off while the tab is shown and is switched off in the draft too.
+    await page.clock.runFor(31000);
+    assert.deepEqual(await switches(), [true, true]);
+    await goAndBack('timer');
+    assert.equal(await firstRowKept(), false);
+    assert.deepEqual(await switches(), [false, true]);
+
+    await markFirstRow();
+    await page.click('.nav-btn[data-tab="today"]');
+    await page.locator('#todaySchedule .slot', { hasText: '休息、吃水果' }).locator('.add-alarm-btn').click();
+    await page.click('.nav-btn[data-tab="settings"]');
+    assert.equal(await firstRowKept(), false);
+    assert.deepEqual(await rowValues(page, '#setAlarms .alarm-content'), ['休息、吃水果', '喝水', '睡觉']);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('undoes an added task without storing it, and saves an added task under a t-id', async () => {
     const page = await openSettings(app);
     const seen = answerDialogs(page);

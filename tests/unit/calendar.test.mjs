@@ -4,7 +4,7 @@ import {
   pad2, dateKeyOf, todayKey, weekdayName, isDayTypeToday, currentWeek, nowHHMM, nowHHMMSS,
   parseClock, rangeMinutes, addDaysToKey, daysBetween,
 } from '../../ui/src/calendar.js';
-import { escapeHtml, html, markup, raw } from '../../ui/src/html.js';
+import { escapeHtml, html, markup, raw, setMarkup } from '../../ui/src/html.js';
 
 const local = (y, m, d, h = 12, min = 0, s = 0) => new Date(y, m - 1, d, h, min, s);
 
@@ -88,6 +88,33 @@ describe('markup', () => {
     const name = '<img src=x onerror=alert(1)>';
     const out = markup(html`<b title="${'"x"'}">${name}</b>${raw('<i>ok</i>')}${[1, '<', null]}${false}`);
     assert.equal(out, '<b title="&quot;x&quot;">&lt;img src=x onerror=alert(1)&gt;</b><i>ok</i>1&lt;');
+  });
+
+  it('setMarkup writes only markup that differs from what the element was last given', () => {
+    // Enough of an element for setMarkup: each write makes fresh children.
+    const writes = [];
+    const element = {
+      childNodes: [],
+      get firstChild() {
+        return this.childNodes[0] ?? null;
+      },
+      set innerHTML(text) {
+        writes.push(text);
+        this.childNodes = text === '' ? [] : [{ text }];
+      },
+    };
+    setMarkup(element, html`<li>${'a&b'}</li>`);
+    setMarkup(element, html`<li>${'a&b'}</li>`);
+    assert.deepEqual(writes, ['<li>a&amp;b</li>']);
+    setMarkup(element, [html`<li>c</li>`]);
+    assert.deepEqual(writes, ['<li>a&amp;b</li>', '<li>c</li>']);
+    // Children put there by anyone else are replaced, even by the same markup.
+    element.childNodes = [{ text: 'other' }];
+    setMarkup(element, [html`<li>c</li>`]);
+    assert.equal(writes.length, 3);
+    setMarkup(element, '');
+    setMarkup(element, '');
+    assert.deepEqual(writes.slice(3), ['']);
   });
 
   it('nested templates stay markup', () => {

@@ -2,7 +2,7 @@
 // added rule, and the add/remove toggle on the saved alarms and the draft.
 import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { routineStartTime, repeatForDayType, findRowAlarm, toggleRowAlarm, rowColor } from '../../ui/src/today.js';
+import { routineStartTime, repeatForDayType, findRowAlarm, rowAlarmTest, toggleRowAlarm, rowColor } from '../../ui/src/today.js';
 import { state, useStorage, KEYS, sampleList, makeSettingsDraft, getDraft } from '../../ui/src/store.js';
 
 function memoryStorage() {
@@ -54,6 +54,37 @@ describe('routine row rules', () => {
     assert.equal(findRowAlarm(alarms, { time: '10:00-11:00', content: '踢球' }), 2);
     assert.equal(findRowAlarm(alarms, { time: '11:00', content: '踢球' }), -1);
     assert.equal(findRowAlarm([null, 3, ...alarms], { time: '06:00' }), 2);
+  });
+
+  it('the one-pass alarm test answers as findRowAlarm for every row, damaged rows and alarms included', () => {
+    const alarms = [
+      { time: '06:00', content: '别的' },
+      null,
+      7,
+      ['09:00'],
+      { time: 930, content: ['跳绳'] },
+      { time: '', content: '' },
+      { content: '午睡' },
+    ];
+    const rows = [
+      { time: '06:00-07:00', content: 'x' },
+      { time: '10:00', content: '别的' },
+      { time: '930-1000', content: 'y' },
+      { time: '09:00', content: '跳绳' },
+      { time: '', content: 'z' },
+      { time: '11:00', content: '' },
+      { time: '12:00', content: '午睡' },
+      { time: '13:00', content: '午' },
+      null,
+      5,
+      {},
+    ];
+    for (const list of [alarms, [], null, 'x']) {
+      const hasAlarm = rowAlarmTest(list);
+      for (const row of rows) {
+        assert.equal(hasAlarm(row), findRowAlarm(list, row) >= 0, `${JSON.stringify(row)} in ${JSON.stringify(list)}`);
+      }
+    }
   });
 
   it('unknown or empty categories fall back to grey', () => {

@@ -3,7 +3,7 @@
 // reminders themselves go off through reminders.js, which uses the same due test.
 import { now } from './clock.js';
 import { nowHHMM, parseClock } from './calendar.js';
-import { html, markup, raw } from './html.js';
+import { html, raw, setMarkup } from './html.js';
 import { state, isPlainObject } from './store.js';
 
 /** Text of a record field: strings as they are, numbers written out, anything
@@ -97,7 +97,7 @@ function stateMarkup(rowState) {
   return '';
 }
 
-/** Rebuilds today's reminder card from the saved alarms. */
+/** Draws today's reminder card from the saved alarms; unchanged rows are kept. */
 export function renderTodayReminders() {
   const box = document.getElementById('todayAlarms');
   if (!box) return;
@@ -105,7 +105,7 @@ export function renderTodayReminders() {
   const { rows, next, count } = todayReminderList(state.alarms);
   if (tag) tag.textContent = `${count} 项`;
   if (count === 0) {
-    box.innerHTML = markup(html`<div class="alarm-empty">今天没有启用的提醒</div>`);
+    setMarkup(box, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
     return;
   }
   const items = rows.map(
@@ -119,5 +119,5 @@ export function renderTodayReminders() {
   const nextLine = next
     ? html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`
     : '';
-  box.innerHTML = markup(html`${items}${nextLine}`);
+  setMarkup(box, html`${items}${nextLine}`);
 }

@@ -3,11 +3,16 @@
 // joined, and null/undefined/false render as nothing.
 
 const RAW = Symbol('raw');
+const NEEDS_ESCAPE = /[&<>"]/;
 
 /** Escapes a value for element content and double-quoted attribute values.
  *  The single quote is left alone: templates only ever use double quotes. */
 export function escapeHtml(value) {
-  return String(value)
+  const text = String(value);
+  // Most record texts hold nothing to escape; testing first spares four
+  // replacements per value when thousands of rows are drawn.
+  if (!NEEDS_ESCAPE.test(text)) return text;
+  return text
     .replace(/&/g, '&amp;')
     .replace(/</g, '&lt;')
     .replace(/>/g, '&gt;')
@@ -36,4 +41,21 @@ export function html(strings, ...values) {
 /** The markup text of an `html` result, for innerHTML. */
 export function markup(value) {
   return render(value);
+}
+
+// The markup each element was last given through `setMarkup`.
+const written = new WeakMap();
+
+/**
+ * Writes markup into an element, unless the previous `setMarkup` call gave it
+ * exactly the same markup and its children are still the ones that call made.
+ * Parsing a few hundred rows again costs more than a frame, and a tab that is
+ * drawn again on every visit mostly shows what it showed before.
+ */
+export function setMarkup(element, value) {
+  const text = markup(value);
+  const last = written.get(element);
+  if (last && last.text === text && last.first === element.firstChild && last.count === element.childNodes.length) return;
+  element.innerHTML = text;
+  written.set(element, { text, first: element.firstChild, count: element.childNodes.length });
 }

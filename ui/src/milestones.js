@@ -4,7 +4,7 @@
 // so renaming or re-dating a milestone leaves its old state behind.
 import { state, persist, isPlainObject } from './store.js';
 import { todayKey, parseDateKey, currentWeek } from './calendar.js';
-import { html, markup } from './html.js';
+import { html, markup, setMarkup } from './html.js';
 import { renderToday } from './today.js';
 import { renderCheckIn } from './checkin.js';
 
@@ -90,12 +90,13 @@ export function renderWeekMilestones() {
   if (!box) return;
   const rows = weekMilestones(state.shortTermMilestones, state.milestoneDone, todayKey());
   if (rows.length === 0) {
-    box.innerHTML = markup(html`<div class="m-empty">本周暂无里程碑</div>`);
+    setMarkup(box, html`<div class="m-empty">本周暂无里程碑</div>`);
     return;
   }
   // Rows are written without whitespace between elements: with a couple of
   // hundred milestones the extra text nodes are a noticeable share of the work.
-  box.innerHTML = markup(
+  setMarkup(
+    box,
     rows.map((m) => {
       const action = m.due
         ? html`<button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '已达成' : '标记达成'}</button>`

@@ -4,18 +4,18 @@ import { ensureDraft } from './store.js';
 import { renderToday } from './today.js';
 import { renderCheckIn } from './checkin.js';
 import { renderReading } from './reading.js';
-import { renderSettings } from './settings.js';
+import { showSettings } from './settings.js';
 
 // The timer tab has no render of its own: its one-second tick keeps it current.
 // Settings renders from the draft; an existing draft is kept so unsaved edits
-// survive switching away and back.
+// survive switching away and back, and rows that still show it are kept too.
 const RENDERERS = {
   today: () => renderToday(),
   check: () => renderCheckIn(),
   read: () => renderReading(),
   settings: () => {
     ensureDraft();
-    renderSettings();
+    showSettings();
   },
   timer: () => {},
 };

@@ -4,7 +4,7 @@
 // list only sorts a copy, so a row's position is a position in that copy.
 import { state, persist, isPlainObject } from './store.js';
 import { todayKey, pad2 } from './calendar.js';
-import { html, markup } from './html.js';
+import { html, markup, setMarkup } from './html.js';
 import { now } from './clock.js';
 import { asNumber, asText, renderReading, targetsLine, unitWord } from './reading.js';
 import { downloadFile } from './download.js';
@@ -140,6 +140,7 @@ export function addReadingEntry() {
     return;
   }
   logList().push({ bookId, date: dateField?.value || todayKey(), amount: parseAmount(amountField.value) });
+  logChanges++;
   persist('reading');
   amountField.value = '';
   if (dateField) dateField.value = todayKey();
@@ -200,6 +201,20 @@ const FALLBACK_ROWS = 12;
 // further rows without sorting again. Replaced at every render.
 let drawn = { entries: [], order: [], plans: new Map() };
 
+// Ordering a ten-year log takes several milliseconds, so a render orders it
+// again only when it has changed. It changes in place only here (an entry
+// added or deleted, each counted below); a restart, an import or clearing
+// puts a new list in its place.
+let logChanges = 0;
+let ordered = { entries: null, length: -1, changes: -1, order: [] };
+
+function orderOf(entries) {
+  if (ordered.entries !== entries || ordered.length !== entries.length || ordered.changes !== logChanges) {
+    ordered = { entries, length: entries.length, changes: logChanges, order: listOrder(entries) };
+  }
+  return ordered.order;
+}
+
 function logRow(position) {
   const { date, name, unit, amount } = describeEntry(drawn.entries[drawn.order[position]], drawn.plans);
   return html`<div class="read-log-item" style="top: ${position * ROW_HEIGHT}px"><span class="rl-date">${monthDay(date)}</span><span class="rl-book">${name}</span><span class="rl-amt">+${amount}${unit}</span><button type="button" class="del" data-logidx="${position}" title="删除" aria-label="删除">✕</button></div>`;
@@ -216,7 +231,9 @@ function drawRowsInView() {
   const last = Math.min(count, top + inView + MARGIN_ROWS);
   const rows = [];
   for (let position = first; position < last; position++) rows.push(logRow(position));
-  track.innerHTML = markup(rows);
+  // Coming back to the tab usually finds the same rows in view: keeping them
+  // spares a second layout.
+  setMarkup(track, rows);
 }
 
 /** Fills the log list, latest date first; each delete button carries the row's
@@ -226,7 +243,7 @@ export function renderReadingLog() {
   const list = byId('readLogList');
   if (!list) return;
   const entries = Array.isArray(state.reading) ? state.reading : [];
-  drawn = { entries, order: listOrder(entries), plans: indexPlans(state.readingPlans) };
+  drawn = { entries, order: orderOf(entries), plans: indexPlans(state.readingPlans) };
   if (drawn.order.length === 0) {
     list.innerHTML = markup(html`<div class="empty">还没有记录</div>`);
     return;
@@ -247,6 +264,7 @@ export function deleteReadingEntry(position) {
   const at = storedIndexOfRow(entries, position);
   if (at < 0) return;
   entries.splice(at, 1);
+  logChanges++;
   persist('reading');
   renderReading();
 }

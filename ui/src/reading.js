@@ -4,7 +4,7 @@
 // the only stored trace of a completion through the log is a negative total.
 import { state, persist, isPlainObject, syncPlanFinishToDraft } from './store.js';
 import { todayKey, daysBetween, parseDateKey } from './calendar.js';
-import { html, markup } from './html.js';
+import { html, setMarkup } from './html.js';
 import { getTexts } from './texts.js';
 import { rebuildBookSelect, renderReadingLog } from './reading-log.js';
 
@@ -147,8 +147,9 @@ function doneCard({ plan, progress }) {
   </div>`;
 }
 
-/** Renders the whole reading tab. A render can change stored data: a book whose
- *  log has reached its total is marked finished and the plans are saved at once. */
+/** Renders the whole reading tab; lists whose markup has not changed keep
+ *  their rows. A render can change stored data: a book whose log has reached
+ *  its total is marked finished and the plans are saved at once. */
 export function renderReading() {
   const { reading, done, changed } = sortBooks(state.readingPlans, state.reading);
   if (changed.length > 0) {
@@ -160,16 +161,12 @@ export function renderReading() {
 
   const now = document.getElementById('readingNow');
   if (now) {
-    now.innerHTML = reading.length
-      ? markup(reading.map(nowItem))
-      : markup(html`<div class="empty">还没有在读书，去设置页添加阅读计划吧～ 📚</div>`);
+    setMarkup(now, reading.length ? reading.map(nowItem) : html`<div class="empty">还没有在读书，去设置页添加阅读计划吧～ 📚</div>`);
   }
 
   const finished = document.getElementById('readingDone');
   if (finished) {
-    finished.innerHTML = done.length
-      ? markup(done.map(doneCard))
-      : markup(html`<div class="empty">${getTexts().readEmpty}</div>`);
+    setMarkup(finished, done.length ? done.map(doneCard) : html`<div class="empty">${getTexts().readEmpty}</div>`);
   }
 
   const tag = document.getElementById('doneCountTag');

@@ -202,6 +202,29 @@ function fillProfileFields(profile) {
   }
 }
 
+// The draft exactly as the last render drew it (JSON). Hundreds of editable
+// rows take many frames to build, and coming back to the tab usually finds the
+// draft as it was drawn. Any change since, by an edit here or by the today tab,
+// a reminder, a finished book or an import, makes it differ.
+let drawnDraft = null;
+
+/**
+ * Shows the tab: the editors are rebuilt from the draft unless the draft is
+ * still exactly the one the last render drew, so the rows already show it.
+ * The profile fields, the pickers and the update card are handled as at every
+ * render.
+ */
+export function showSettings() {
+  const draft = editorDraft();
+  if (drawnDraft === null || drawnDraft !== JSON.stringify(draft)) {
+    renderSettings();
+    return;
+  }
+  closeIconPicker();
+  fillProfileFields(draft.profile);
+  setupUpdateCard();
+}
+
 /** Rebuilds every editor of the settings tab from the draft (made first when
  *  there is none), then sets up the software-update card. */
 export function renderSettings() {
@@ -217,6 +240,7 @@ export function renderSettings() {
   fill('setAlarms', alarmDisplayOrder(draft.alarms).map((i) => alarmRowView(entryOf(draft.alarms, i), i)));
   fill('setMilestones', draft.shortTermMilestones.map((m, i) => milestoneRowView(entryOf(draft.shortTermMilestones, i), i)));
   fill('setReadingPlans', draft.readingPlans.map((p, i) => readingPlanRowView(entryOf(draft.readingPlans, i), i)));
+  drawnDraft = JSON.stringify(draft);
 
   setupUpdateCard();
 }

@@ -3,7 +3,8 @@
 // is the one place where the user creates an alarm; nothing else here edits a
 // record.
 import { isDayTypeToday } from './calendar.js';
-import { html, markup } from './html.js';
+import { now } from './clock.js';
+import { html, setMarkup } from './html.js';
 import { showToast } from './toast.js';
 import { state, persist, getDraft, isPlainObject } from './store.js';
 import { categoryColor } from './themes.js';
@@ -85,11 +86,26 @@ export function toggleRowAlarm(idx) {
   return 'added';
 }
 
-function slotMarkup(row, idx) {
+/**
+ * A test for "does this routine row have an alarm" that answers exactly as
+ * `findRowAlarm(alarms, row) >= 0`, but looks the alarms up once for all rows:
+ * hundreds of rows each searching hundreds of alarms cost a frame's time.
+ */
+export function rowAlarmTest(alarms) {
+  const times = new Set();
+  const contents = new Set();
+  for (const alarm of Array.isArray(alarms) ? alarms : []) {
+    if (!isPlainObject(alarm)) continue;
+    times.add(fieldText(alarm.time));
+    contents.add(fieldText(alarm.content));
+  }
+  return (row) => times.has(routineStartTime(row)) || contents.has(fieldText(asRecord(row).content));
+}
+
+function slotMarkup(row, idx, added) {
   const rec = asRecord(row);
   const type = fieldText(rec.type);
   const color = rowColor(type);
-  const added = findRowAlarm(state.alarms, rec) >= 0;
   return html`<div class="slot" style="border-left: 4px solid ${color}">
     <span class="time">${fieldText(rec.time)}</span>
     <span class="txt">${fieldText(rec.emoji) || '📌'} ${fieldText(rec.content)}</span>
@@ -110,22 +126,25 @@ function taskMarkup(task) {
   </div>`;
 }
 
-/** Rebuilds the whole today tab from the saved records. */
+/** Draws the whole today tab from the saved records. Lists whose markup is
+ *  the same as at the previous render keep their rows. */
 export function renderToday() {
   const schedule = Array.isArray(state.schedule) ? state.schedule : [];
   const tasks = Array.isArray(state.tasks) ? state.tasks : [];
 
   const scheduleBox = document.getElementById('todaySchedule');
+  const hasAlarm = rowAlarmTest(state.alarms);
+  const moment = now();
   const slots = [];
   schedule.forEach((row, idx) => {
-    if (isDayTypeToday(asRecord(row).day)) slots.push(slotMarkup(row, idx));
+    if (isDayTypeToday(asRecord(row).day, moment)) slots.push(slotMarkup(row, idx, hasAlarm(row)));
   });
-  if (scheduleBox) scheduleBox.innerHTML = markup(slots);
+  if (scheduleBox) setMarkup(scheduleBox, slots);
   const progressTag = document.getElementById('todayProgressTag');
   if (progressTag) progressTag.textContent = `${slots.length} 项`;
 
   const taskBox = document.getElementById('todayTasks');
-  if (taskBox) taskBox.innerHTML = markup(tasks.map(taskMarkup));
+  if (taskBox) setMarkup(taskBox, tasks.map(taskMarkup));
   const taskTag = document.getElementById('todayTaskTag');
   if (taskTag) taskTag.textContent = `${tasks.length} 项`;
 
