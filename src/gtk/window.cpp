@@ -46,6 +46,27 @@ void set_icon(GtkWindow* window, core::AssetTable assets) {
   g_message("the page build has no window icon; the window goes without one");
 }
 
+// The page's reminder poller is a one-second interval. Once the window is
+// minimized WebKit marks the page hidden and aligns its timers to whole
+// seconds, which turns that interval into two seconds (measured with
+// benchmarks/hidden-reminders.mjs), so a reminder could come up to two seconds
+// into its minute. The app stays open in the background precisely to remind,
+// and one timer a second costs nothing, so this view is not throttled.
+// WebKit lists the switch among the features meant for embedders.
+void keep_timers_running_when_hidden(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) == "HiddenPageDOMTimerThrottling") {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      webkit_feature_list_unref(features);
+      return;
+    }
+  }
+  webkit_feature_list_unref(features);
+  g_warning("this WebKit has no HiddenPageDOMTimerThrottling feature; a minimized window's timers may run slower");
+}
+
 WebKitSettings* make_settings(const core::Options& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings,
@@ -55,6 +76,7 @@ WebKitSettings* make_settings(const core::Options& options) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  keep_timers_running_when_hidden(settings);
   return settings;
 }
 
@@ -81,7 +103,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
 
   WebKitSettings* settings = make_settings(options);
   // The view must be created as automation-controlled for WebDriver to accept
-  // it; that flag changes nothing about what the page may load.
+  // it; that flag changes nothing about what the page may load, but WebKit
+  // then ignores window.print(), so printing is tried in a plain start.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_.get(), "settings", settings, "is-controlled-by-automation",
                                        options.automation ? TRUE : FALSE, nullptr));

@@ -2,10 +2,13 @@
 """A stand-in desktop notification service for the host integration tests.
 
 Owns org.freedesktop.Notifications on the (private) session bus and appends
-each Notify call to a JSON-lines file. Prints "ready" once the name is owned.
+each Notify call to a JSON-lines file, with the wall-clock time of its arrival
+in milliseconds ("at"), so a test can tell how late a reminder came. Prints
+"ready" once the name is owned.
 """
 import json
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -33,7 +36,8 @@ class Notifications(dbus.service.Object):
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app_name, replaces_id, icon, summary, body, actions, hints, timeout):
         with open(self.log_path, "a", encoding="utf-8") as log:
-            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body)},
+            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
+                                 "at": int(time.time() * 1000)},
                                  ensure_ascii=False) + "\n")
         self.next_id += 1
         return dbus.UInt32(self.next_id - 1)
