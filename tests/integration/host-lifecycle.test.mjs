@@ -1,6 +1,7 @@
 // The real host's life: what the page stores survives a restart, also when it
-// is written while the window closes; the page comes from inside the
-// executable; and a host that cannot run says so and touches no data.
+// is written while the window closes or by a click just before; the page
+// comes from inside the executable; and a host that cannot run says so and
+// touches no data.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -10,6 +11,13 @@ import { join } from 'node:path';
 import {
   HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, waitFor,
 } from './lib/host-session.mjs';
+
+/** Clicks the element as a user would, through WebDriver. */
+async function clickElement(host, selector) {
+  const found = await host.command('POST', '/element', { using: 'css selector', value: selector });
+  // WebKitWebDriver's element key is not the W3C one: take the only member.
+  await host.command('POST', `/element/${Object.values(found)[0]}/click`, {});
+}
 
 describe('desktop host lifecycle', () => {
   let home;
@@ -50,6 +58,41 @@ describe('desktop host lifecycle', () => {
         assert.deepEqual(
           await second.execute('return [localStorage.getItem(arguments[0] + ":now"), localStorage.getItem(arguments[0] + ":pagehide")]', key),
           ['saved', '关闭时写入']);
+      } finally {
+        await second.quit();
+      }
+    });
+  }
+
+  // What a user did last before closing is kept: a tick on the check tab and
+  // a theme chosen in the header, each a click through the window, then the
+  // window closed straight away.
+  for (const { name, close } of closings) {
+    test(`a tick and a theme clicked just before ${name} are there after a restart`, async () => {
+      const keys = ['qingchuan_taskcheck_v1', 'undefined'];
+      const first = await HostSession.start(desktop);
+      let before;
+      try {
+        await first.execute(`localStorage.setItem('qingchuan_profile_v1', JSON.stringify({ name: '小雨' }));
+          localStorage.setItem('qingchuan_tasks_v1', JSON.stringify([{ id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' }]));
+          localStorage.removeItem('qingchuan_taskcheck_v1');
+          localStorage.setItem('undefined', '"cool"');`);
+        await first.command('POST', '/refresh', {});
+        await first.waitForPage();
+        await clickElement(first, '.nav-btn[data-tab="check"]');
+        await clickElement(first, '#taskList input[data-task="hw"]');
+        await clickElement(first, '.theme-btn[data-theme="warm"]');
+        before = await first.execute('return arguments[0].map((k) => localStorage.getItem(k))', keys);
+        await close(first);
+        await waitFor('the host to end', () => !isRunning(first.hostPid));
+      } finally {
+        await first.quit();
+      }
+      assert.match(before[0], /"hw":true/);
+      assert.equal(before[1], '"warm"');
+      const second = await HostSession.start(desktop);
+      try {
+        assert.deepEqual(await second.execute('return arguments[0].map((k) => localStorage.getItem(k))', keys), before);
       } finally {
         await second.quit();
       }
