@@ -3,28 +3,13 @@
 // page's load event, and resident memory (RSS and PSS) of the host with its web
 // and network processes, with hardware acceleration off and on. Not a test:
 // nothing here passes or fails. Run after building: node benchmarks/host-bench.mjs [runs]
-import { spawnSync } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { HostSession, hostBinary, makeHome, requirePrerequisites, startDesktop } from '../tests/integration/lib/host-session.mjs';
+import { median, treeMemory } from './lib/processes.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
-
-function descendants(pid) {
-  const out = spawnSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' }).stdout;
-  const children = out.trim().split(/\s+/).filter(Boolean).map(Number);
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
-
-function memory(pid) {
-  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm'))[1]);
-  const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  return { name, rss: field('Rss'), pss: field('Pss') };
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 requirePrerequisites();
 console.log(`executable: ${hostBinary}, ${(statSync(hostBinary).size / 1024).toFixed(0)} KiB`);
@@ -47,9 +32,10 @@ for (const [label, flag] of settings) {
       loads.push(loadEnd - started);
       // Let the page settle after its first paint before memory is read.
       await delay(2000);
-      breakdown = [host.hostPid, ...descendants(host.hostPid)].map(memory);
-      totals.rss.push(breakdown.reduce((sum, p) => sum + p.rss, 0));
-      totals.pss.push(breakdown.reduce((sum, p) => sum + p.pss, 0));
+      const tree = treeMemory(host.hostPid);
+      breakdown = tree.processes;
+      totals.rss.push(tree.rss);
+      totals.pss.push(tree.pss);
     } finally {
       await host.quit();
       await desktop.stop();
