@@ -27,6 +27,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 
 import { isRunning, waitFor } from '../tests/integration/lib/host-session.mjs';
 import { startJourney } from '../tests/integration/lib/journey.mjs';
+import { seededRandom } from '../tests/lib/seeded-random.mjs';
 import { descendants } from './lib/processes.mjs';
 
 const args = process.argv.slice(2);
@@ -34,17 +35,8 @@ const seedAt = args.indexOf('--seed');
 const seed = seedAt >= 0 ? Number(args.splice(seedAt, 2)[1]) : Date.now() % 100000;
 const kills = Number(args[0] ?? 24);
 
-// A small seeded generator, so a run that finds a fault can be repeated.
-let rngState = seed >>> 0;
-function random() {
-  rngState = (rngState + 0x6d2b79f5) >>> 0;
-  let t = rngState;
-  t = Math.imul(t ^ (t >>> 15), t | 1);
-  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-}
-const pick = (list) => list[Math.floor(random() * list.length)];
-const between = (low, high) => low + Math.floor(random() * (high - low + 1));
+// Seeded, so a run that finds a fault can be repeated.
+const { random, pick, between } = seededRandom(seed);
 
 const SHAPES = {
   qingchuan_schedule_v1: 'list',

@@ -6,6 +6,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp } from '../lib/app.mjs';
+import { seededRandom } from '../lib/seeded-random.mjs';
 
 // IMPORT_FUZZ_FILES and IMPORT_FUZZ_SEED repeat a failing run or widen it.
 const FILES = Number(process.env.IMPORT_FUZZ_FILES ?? 300);
@@ -15,16 +16,7 @@ const RECORDS = ['schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingP
 const FIELDS = ['time', 'content', 'emoji', 'type', 'day', 'id', 'name', 'target', 'enabled', 'repeat', 'date', 'mode', 'daily', 'total', 'startDate', 'finishDate', 'bookId', 'amount', 'gender', 'birthday', 'stage'];
 
 function generator(seed) {
-  let a = seed >>> 0;
-  const random = () => {
-    // mulberry32
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const pick = (list) => list[Math.floor(random() * list.length)];
+  const { random, pick } = seededRandom(seed);
   const texts = [
     '',
     ' ',
