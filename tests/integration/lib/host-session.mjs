@@ -148,7 +148,10 @@ export async function startDesktop(home) {
     env,
     display,
     async stop() {
+      // With its child gone, dbus-run-session ends the bus daemon itself; a
+      // signal would end dbus-run-session alone and leave the daemon running.
       bus.stdin.end();
+      await Promise.race([exited(bus), delay(5000)]);
       await stopProcess(bus);
       await stopProcess(xvfb);
       // Services activated on the private bus (the accessibility bus among
