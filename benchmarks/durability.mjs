@@ -27,6 +27,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 
 import { isRunning, waitFor } from '../tests/integration/lib/host-session.mjs';
 import { startJourney } from '../tests/integration/lib/journey.mjs';
+import { addDays } from '../tests/journeys/journey.mjs';
 import { seededRandom } from '../tests/lib/seeded-random.mjs';
 import { descendants } from './lib/processes.mjs';
 
@@ -65,12 +66,6 @@ function shapeOk(key, text) {
   if (shape === 'list') return Array.isArray(value);
   if (shape === 'object') return value !== null && typeof value === 'object' && !Array.isArray(value);
   return typeof value === 'string';
-}
-
-function addDays(key, n) {
-  const date = new Date(`${key}T00:00:00Z`);
-  date.setUTCDate(date.getUTCDate() + n);
-  return date.toISOString().slice(0, 10);
 }
 
 function startRecords(today) {

@@ -16,6 +16,7 @@ import {
   HostSession, hostBinary, makeHome, requirePrerequisites, startDesktop, waitFor,
 } from '../tests/integration/lib/host-session.mjs';
 import { startNotificationService } from '../tests/integration/lib/desktop-fixtures.mjs';
+import { minuteText } from '../tests/journeys/journey.mjs';
 import {
   TAKE_TICKS, TICK_PROBE, cover, hostWindow, minimize, requireWindowTools, restore, startWindowManager, tickFigures,
 } from '../tests/integration/lib/window-states.mjs';
@@ -25,8 +26,6 @@ const binaryAt = args.indexOf('--binary');
 const binary = binaryAt >= 0 ? args.splice(binaryAt, 2)[1] : hostBinary;
 const perState = Number(args[0] ?? 3);
 
-const pad2 = (n) => String(n).padStart(2, '0');
-const hhmm = (ms) => { const d = new Date(ms); return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`; };
 
 requirePrerequisites();
 requireWindowTools();
@@ -52,10 +51,10 @@ try {
     // in its state well before.
     const firstMinute = Math.floor((Date.now() + 15000) / 60000) + 1;
     const minutes = Array.from({ length: perState }, (_, i) => (firstMinute + i) * 60000);
-    const alarms = minutes.map((ms, i) => ({ time: hhmm(ms), content: `${state.name} ${i + 1}`, enabled: true, repeat: 'daily' }));
+    const alarms = minutes.map((ms, i) => ({ time: minuteText(ms), content: `${state.name} ${i + 1}`, enabled: true, repeat: 'daily' }));
     await host.execute(`localStorage.setItem('qingchuan_profile_v1', JSON.stringify({ name: '小雨' }));
       localStorage.setItem('qingchuan_alarms_v1', JSON.stringify(arguments[0]));`, alarms);
-    await host.request('POST', `/session/${host.id}/refresh`, {});
+    await host.command('POST', '/refresh', {});
     await host.waitForPage();
     await host.execute(TICK_PROBE);
     const entered = await state.enter();

@@ -7,12 +7,11 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { minuteText } from '../journeys/journey.mjs';
 import { startJourney, waitFor } from './lib/journey.mjs';
 import {
   TAKE_TICKS, TICK_PROBE, hostWindow, minimize, requireWindowTools, restore, startWindowManager, tickFigures,
 } from './lib/window-states.mjs';
-
-const pad2 = (n) => String(n).padStart(2, '0');
 
 describe('a reminder while the window is minimized', () => {
   let journey;
@@ -33,8 +32,7 @@ describe('a reminder while the window is minimized', () => {
     const host = journey.host;
     // At least 20 s of being minimized before the alarm's minute starts.
     const minute = (Math.floor(((await host.clock()).ms + 20000) / 60000) + 1) * 60000;
-    const due = new Date(minute);
-    const time = `${pad2(due.getHours())}:${pad2(due.getMinutes())}`;
+    const time = minuteText(minute);
     await host.seed({
       qingchuan_profile_v1: { name: '小雨' },
       qingchuan_alarms_v1: [{ time, content: '收拾书包', enabled: true, repeat: 'daily' }],

@@ -11,13 +11,7 @@ import { join } from 'node:path';
 import {
   HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, waitFor,
 } from './lib/host-session.mjs';
-
-/** Clicks the element as a user would, through WebDriver. */
-async function clickElement(host, selector) {
-  const found = await host.command('POST', '/element', { using: 'css selector', value: selector });
-  // WebKitWebDriver's element key is not the W3C one: take the only member.
-  await host.command('POST', `/element/${Object.values(found)[0]}/click`, {});
-}
+import { Window } from './lib/journey.mjs';
 
 describe('desktop host lifecycle', () => {
   let home;
@@ -79,9 +73,10 @@ describe('desktop host lifecycle', () => {
           localStorage.setItem('undefined', '"cool"');`);
         await first.command('POST', '/refresh', {});
         await first.waitForPage();
-        await clickElement(first, '.nav-btn[data-tab="check"]');
-        await clickElement(first, '#taskList input[data-task="hw"]');
-        await clickElement(first, '.theme-btn[data-theme="warm"]');
+        const page = new Window(first);
+        await page.click('.nav-btn[data-tab="check"]');
+        await page.click('#taskList input[data-task="hw"]');
+        await page.click('.theme-btn[data-theme="warm"]');
         before = await first.execute('return arguments[0].map((k) => localStorage.getItem(k))', keys);
         await close(first);
         await waitFor('the host to end', () => !isRunning(first.hostPid));

@@ -57,6 +57,12 @@ export function addDays(key, n) {
   return date.toISOString().slice(0, 10);
 }
 
+/** "HH:MM" of the local time `ms` (milliseconds since the epoch). */
+export function minuteText(ms) {
+  const date = new Date(ms);
+  return `${pad2(date.getHours())}:${pad2(date.getMinutes())}`;
+}
+
 /** "HH:MM" of the page's clock `minutes` after its current minute (wrapping at midnight). */
 export function clockText(clock, minutes = 0) {
   const total = (((clock.hh * 60 + clock.mm + minutes) % 1440) + 1440) % 1440;

@@ -2,13 +2,6 @@
 // the project).
 import { spawnSync } from 'node:child_process';
 
-function measure(args) {
-  const result = spawnSync('compare', args, { encoding: 'utf8' });
-  const value = Number.parseFloat(result.stderr);
-  if (result.status > 1 || !Number.isFinite(value)) throw new Error(`compare failed: ${result.stderr}`);
-  return value;
-}
-
 /**
  * Whether two captures look the same. A shadow or an antialiased edge may be
  * rasterised a shade or a pixel apart from one paint to the next, so up to
@@ -16,7 +9,9 @@ function measure(args) {
  * would see as a change (a block shown or hidden, text moved) is far more.
  */
 export function looksSame(fileA, fileB) {
-  const differing = measure(['-metric', 'AE', '-fuzz', '3%', fileA, fileB, 'null:']);
+  const result = spawnSync('compare', ['-metric', 'AE', '-fuzz', '3%', fileA, fileB, 'null:'], { encoding: 'utf8' });
+  const differing = Number.parseFloat(result.stderr);
+  if (result.status > 1 || !Number.isFinite(differing)) throw new Error(`compare failed: ${result.stderr}`);
   const size = spawnSync('identify', ['-format', '%w %h', fileA], { encoding: 'utf8' }).stdout.split(' ').map(Number);
   return differing <= (size[0] * size[1]) / 1000;
 }

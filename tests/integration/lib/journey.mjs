@@ -47,7 +47,7 @@ export async function startJourney() {
 }
 
 /** The page in the host's window, through WebDriver. */
-class Window {
+export class Window {
   constructor(session) {
     this.session = session;
   }
