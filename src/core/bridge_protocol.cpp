@@ -68,25 +68,29 @@ std::variant<BridgeCall, BridgeError> parse_call(std::string_view text) {
   if (method == message.end() || !method->is_string()) return BridgeError{"message method missing"};
   const auto name = method->get<std::string>();
   if (!valid_method_name(name)) return BridgeError{"message method malformed"};
-  if (const auto params = message.find("params"); params != message.end()) {
-    if (!params->is_object() && !params->is_array() && !params->is_null()) {
+  std::string params = "null";
+  if (const auto found = message.find("params"); found != message.end()) {
+    if (!found->is_object() && !found->is_array() && !found->is_null()) {
       return BridgeError{"message params must be an object or an array"};
     }
+    params = found->dump();
   }
-  return BridgeCall{id->get<std::int64_t>(), name};
+  return BridgeCall{id->get<std::int64_t>(), name, std::move(params)};
 }
 
-BridgeReply BridgeService::handle(std::string_view text, bool sender_is_app) const {
+BridgeOutcome BridgeService::handle(std::string_view text, bool sender_is_app) const {
   // Checked before parsing: a refused sender learns nothing about the protocol.
-  if (!sender_is_app) return {false, "refused: caller is not the app"};
-  const auto parsed = parse_call(text);
-  if (const auto* error = std::get_if<BridgeError>(&parsed)) return {false, error->message};
-  const auto& call = std::get<BridgeCall>(parsed);
-  if (call.method == "app.version") return {true, json(info_.version).dump()};
+  if (!sender_is_app) return BridgeReply{false, "refused: caller is not the app"};
+  auto parsed = parse_call(text);
+  if (const auto* error = std::get_if<BridgeError>(&parsed)) return BridgeReply{false, error->message};
+  auto& call = std::get<BridgeCall>(parsed);
+  if (call.method == "app.version") return BridgeReply{true, json(info_.version).dump()};
   if (call.method == "app.info") {
-    return {true, json{{"name", info_.name}, {"version", info_.version}, {"identifier", info_.identifier}}.dump()};
+    return BridgeReply{true,
+                       json{{"name", info_.name}, {"version", info_.version}, {"identifier", info_.identifier}}.dump()};
   }
-  return {false, "unknown method: " + call.method};
+  if (host_methods_.contains(call.method)) return BridgeDelegation{std::move(call.method), std::move(call.params)};
+  return BridgeReply{false, "unknown method: " + call.method};
 }
 
 }  // namespace qingchuan::core

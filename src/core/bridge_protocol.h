@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,7 @@ struct AppInfo {
 struct BridgeCall {
   std::int64_t id;
   std::string method;
+  std::string params;  // JSON text; "null" when the call has none
 };
 
 struct BridgeError {
@@ -38,16 +40,30 @@ struct BridgeReply {
   std::string payload;  // JSON text when ok, otherwise the error message
 };
 
-/// Answers the page's calls. Every input gets a reply, including an error for
-/// an unknown method, a malformed envelope or a sender that is not the app.
+/// A valid call from the app to a method that the GUI side answers itself,
+/// often later (printing waits for the print job, say).
+struct BridgeDelegation {
+  std::string method;
+  std::string params;  // JSON text
+};
+
+using BridgeOutcome = std::variant<BridgeReply, BridgeDelegation>;
+
+/// Answers the page's calls. Every input gets a reply or, for a host method,
+/// is handed on; an unknown method, a malformed envelope or a sender that is
+/// not the app gets an error.
 class BridgeService {
  public:
   explicit BridgeService(AppInfo info) : info_(std::move(info)) {}
 
-  BridgeReply handle(std::string_view text, bool sender_is_app) const;
+  /// Names a method that handle() hands on instead of answering.
+  void add_host_method(std::string method) { host_methods_.insert(std::move(method)); }
+
+  BridgeOutcome handle(std::string_view text, bool sender_is_app) const;
 
  private:
   AppInfo info_;
+  std::set<std::string, std::less<>> host_methods_;
 };
 
 }  // namespace qingchuan::core

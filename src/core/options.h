@@ -17,6 +17,9 @@ struct Options {
   // Off by default: software rendering starts as fast here and needs less
   // memory, and GPU compositing is what leaves the window blank on some drivers.
   HardwareAcceleration acceleration = HardwareAcceleration::kNever;
+  // Tests only: the print dialog opens with GTK's file printer chosen, writing
+  // a PDF here, so a test can read what was printed.
+  std::string print_to_file;
 };
 
 struct OptionsError {

@@ -14,6 +14,7 @@
 
 #include "core/options.h"
 #include "gtk/gobject_ptr.h"
+#include "gtk/input_method.h"
 #include "gtk/scheme.h"
 #include "gtk/window.h"
 
@@ -136,7 +137,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = core::parse_options(args);
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--hardware-acceleration=on|off] [--automation]\n", info.name.c_str(),
+    std::fprintf(stderr, "%s: %s\nusage: %s [--hardware-acceleration=on|off] [--automation] [--print-to-file=PATH]\n", info.name.c_str(),
                  error->message.c_str(), argv[0]);
     return 2;
   }
@@ -149,6 +150,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
     report_fatal(info, "no display could be opened", false);
     return 1;
   }
+  avoid_xim_input_module();
 
   State state(info, assets, std::get<core::Options>(parsed));
   state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);

@@ -1,6 +1,8 @@
 #include "gtk/bridge.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/address.h"
 
@@ -14,13 +16,23 @@ constexpr const char* kWorldName = "qingchuan-bridge";
 // Runs in the isolated world of the top frame only. It is the sole holder of
 // the message handler; the page gets a MessagePort, which structured-clones
 // every message across the world boundary, so no object of one world ever
-// reaches the other.
+// reaches the other. The host's questions to the page go out through the same
+// port: the host runs askPage() in this world and awaits its promise.
 constexpr const char* kRelayScript = R"JS((() => {
   'use strict';
   const handler = window.webkit.messageHandlers.qingchuanHost;
   const { port1, port2 } = new MessageChannel();
+  const questions = new Map();
+  let nextQuestion = 1;
   port1.onmessage = (event) => {
-    const { id, method, params } = event.data ?? {};
+    const data = event.data ?? {};
+    if (Object.hasOwn(data, 'answer')) {
+      const settle = questions.get(data.answer);
+      questions.delete(data.answer);
+      settle?.(data.ok ? JSON.stringify(data.result ?? null) : null);
+      return;
+    }
+    const { id, method, params } = data;
     let envelope;
     try {
       envelope = JSON.stringify({ id, method, params });
@@ -32,6 +44,13 @@ constexpr const char* kRelayScript = R"JS((() => {
       (result) => port1.postMessage({ id, ok: true, result }),
       (error) => port1.postMessage({ id, ok: false, error: String(error?.message ?? error) }));
   };
+  Object.defineProperty(window, 'askPage', {
+    value: (name) => new Promise((settle) => {
+      const question = nextQuestion++;
+      questions.set(question, settle);
+      port1.postMessage({ question, name });
+    }),
+  });
   window.postMessage({ qingchuanHostPort: 1 }, '*', [port2]);
 })();)JS";
 
@@ -50,6 +69,10 @@ constexpr const char* kPageScript = R"JS((() => {
     window.removeEventListener('message', onHandshake, true);
     port = event.ports[0];
     port.onmessage = ({ data }) => {
+      if (data?.question !== undefined) {
+        answerHost(data);
+        return;
+      }
       const call = pending.get(data?.id);
       if (!call) return;
       pending.delete(data.id);
@@ -59,6 +82,27 @@ constexpr const char* kPageScript = R"JS((() => {
     for (const message of queued.splice(0)) port.postMessage(message);
   };
   window.addEventListener('message', onHandshake, true);
+  const answerers = new Map();
+  const answerHost = ({ question, name }) => {
+    const reply = (message) => {
+      try {
+        port.postMessage({ answer: question, ...message });
+      } catch (error) {
+        port.postMessage({ answer: question, ok: false, error: String(error) });
+      }
+    };
+    Promise.resolve()
+      .then(() => {
+        const answerer = answerers.get(name);
+        if (!answerer) throw new Error('no answer for ' + name);
+        return answerer();
+      })
+      .then((result) => reply({ ok: true, result }), (error) => reply({ ok: false, error: String(error?.message ?? error) }));
+  };
+  const answer = (name, answerer) => {
+    if (typeof name !== 'string' || typeof answerer !== 'function') throw new TypeError('answer(name, function)');
+    answerers.set(name, answerer);
+  };
   const invoke = (method, params) => new Promise((resolve, reject) => {
     const message = { id: nextId++, method, params };
     try {
@@ -72,7 +116,7 @@ constexpr const char* kPageScript = R"JS((() => {
     }
   });
   Object.defineProperty(window, 'qingchuanHost', {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, answer }),
     enumerable: false, configurable: false, writable: false,
   });
 })();)JS";
@@ -89,11 +133,40 @@ void add_script(WebKitUserContentManager* manager, const char* source, const cha
 
 }  // namespace
 
+BridgeAnswer::BridgeAnswer(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>::ref(context)) {}
+
+BridgeAnswer::BridgeAnswer(BridgeAnswer&& other) noexcept
+    : reply_(std::exchange(other.reply_, nullptr)), context_(std::move(other.context_)) {}
+
+BridgeAnswer::~BridgeAnswer() {
+  if (reply_) reject("the host gave no answer");
+}
+
+void BridgeAnswer::resolve(const std::string& json) {
+  if (!reply_) return;
+  JSCValue* value = jsc_value_new_from_json(context_.get(), json.c_str());
+  webkit_script_message_reply_return_value(reply_, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
+void BridgeAnswer::reject(const std::string& message) {
+  if (!reply_) return;
+  webkit_script_message_reply_return_error_message(reply_, message.c_str());
+  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
 Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info) : service_(std::move(info)) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kWorldName);
   message_ = connect(manager, "script-message-with-reply-received::qingchuanHost", on_message, this);
   add_script(manager, kRelayScript, kWorldName);
   add_script(manager, kPageScript, nullptr);
+}
+
+void Bridge::add_method(const std::string& method, Handler handler) {
+  service_.add_host_method(method);
+  handlers_[method] = std::move(handler);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -109,16 +182,71 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
     text = s;
     g_free(s);
   }
-  const auto answer = self->service_.handle(text, from_app);
-  if (answer.ok) {
-    JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), answer.payload.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+  BridgeAnswer answer(reply, jsc_value_get_context(message));
+  const auto outcome = self->service_.handle(text, from_app);
+  if (const auto* delegation = std::get_if<core::BridgeDelegation>(&outcome)) {
+    self->handlers_.at(delegation->method)(delegation->params, std::move(answer));
+    return TRUE;
+  }
+  const auto& immediate = std::get<core::BridgeReply>(outcome);
+  if (immediate.ok) {
+    answer.resolve(immediate.payload);
   } else {
-    g_message("bridge call refused (%s): %s", uri ? uri : "no page", answer.payload.c_str());
-    webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+    g_message("bridge call refused (%s): %s", uri ? uri : "no page", immediate.payload.c_str());
+    answer.reject(immediate.payload);
   }
   return TRUE;
+}
+
+namespace {
+
+// One question to the page, alive until WebKit reports its end, which it also
+// does after the question is cancelled.
+struct Question {
+  Bridge::AnswerCallback done;
+  GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  guint timeout = 0;
+};
+
+void on_question_finished(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Question> question(static_cast<Question*>(data));
+  if (question->timeout) g_source_remove(question->timeout);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  std::optional<std::string> answer;
+  if (value && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    answer = text;
+    g_free(text);
+  }
+  if (error) {
+    g_message("the page gave no answer: %s", error->message);
+    g_error_free(error);
+  }
+  if (value) g_object_unref(value);
+  question->done(std::move(answer));
+}
+
+}  // namespace
+
+void Bridge::ask(const std::string& name, guint timeout_ms, AnswerCallback done) {
+  if (!view_) {
+    done(std::nullopt);
+    return;
+  }
+  auto* question = new Question{std::move(done)};
+  question->timeout = g_timeout_add(timeout_ms, [](gpointer data) {
+    auto* pending = static_cast<Question*>(data);
+    pending->timeout = 0;
+    g_cancellable_cancel(pending->cancellable.get());
+    return G_SOURCE_REMOVE;
+  }, question);
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "name", "s", name.c_str());
+  webkit_web_view_call_async_javascript_function(view_, "return await askPage(name);", -1,
+                                                 g_variant_dict_end(&arguments), kWorldName, nullptr,
+                                                 question->cancellable.get(), on_question_finished, question);
 }
 
 }  // namespace qingchuan::gtk

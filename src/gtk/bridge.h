@@ -1,4 +1,5 @@
-// The page's bridge to the host: window.qingchuanHost.invoke(method, params).
+// The page's bridge to the host: window.qingchuanHost.invoke(method, params),
+// and the host's questions to the page: qingchuanHost.answer(name, handler).
 //
 // WebKitGTK 4.1 script messages carry no sender, so the message handler is
 // registered in an isolated script world that no page script can enter. A relay
@@ -9,13 +10,43 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "core/bridge_protocol.h"
 #include "gtk/gobject_ptr.h"
 
 namespace qingchuan::gtk {
 
+/// The answer to one call of a host method. It answers exactly once: a reply
+/// dropped without an answer tells the page so, rather than leaving it waiting.
+class BridgeAnswer {
+ public:
+  BridgeAnswer(WebKitScriptMessageReply* reply, JSCContext* context);
+  BridgeAnswer(BridgeAnswer&& other) noexcept;
+  BridgeAnswer& operator=(BridgeAnswer&&) = delete;
+  BridgeAnswer(const BridgeAnswer&) = delete;
+  BridgeAnswer& operator=(const BridgeAnswer&) = delete;
+  ~BridgeAnswer();
+
+  void resolve(const std::string& json);
+  void reject(const std::string& message);
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
 class Bridge {
  public:
+  /// Answers a host method: the params as JSON text, and the answer to give.
+  using Handler = std::function<void(const std::string& params, BridgeAnswer answer)>;
+  /// The page's answer as JSON text, or nothing when it did not answer in time,
+  /// had no handler or failed.
+  using AnswerCallback = std::function<void(std::optional<std::string> answer)>;
+
   /// Installs the scripts and the handler on `manager`. `view` is asked for
   /// its address to check that the caller is the app's own page.
   Bridge(WebKitUserContentManager* manager, core::AppInfo info);
@@ -24,11 +55,19 @@ class Bridge {
 
   void attach(WebKitWebView* view) { view_ = view; }
 
+  /// Lets the page call `method`, answered by `handler`.
+  void add_method(const std::string& method, Handler handler);
+
+  /// Asks the page's handler `name` (registered with qingchuanHost.answer).
+  /// `done` is called exactly once, at the latest after `timeout_ms`.
+  void ask(const std::string& name, guint timeout_ms, AnswerCallback done);
+
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
 
   core::BridgeService service_;
+  std::map<std::string, Handler, std::less<>> handlers_;
   WebKitWebView* view_ = nullptr;
   SignalConnection message_;
 };

@@ -101,6 +101,11 @@ gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notific
                           self->window_};
   NotifyNotification* desktop = shown->desktop.get();
   notify_notification_set_hint(desktop, "desktop-entry", g_variant_new_string(identifier.c_str()));
+  // A reminder stays until the user dismisses it: notification servers let
+  // critical notifications and resident ones outlast their usual timeout.
+  notify_notification_set_urgency(desktop, NOTIFY_URGENCY_CRITICAL);
+  notify_notification_set_timeout(desktop, NOTIFY_EXPIRES_NEVER);
+  notify_notification_set_hint(desktop, "resident", g_variant_new_boolean(TRUE));
   notify_notification_add_action(desktop, "default", "打开", on_desktop_clicked, shown, nullptr);
   g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);
   shown->page_closed = g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), shown);

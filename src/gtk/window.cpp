@@ -1,6 +1,8 @@
 #include "gtk/window.h"
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/address.h"
@@ -17,6 +19,13 @@ constexpr int kMinHeight = 480;
 // Long enough for a page's pagehide handlers and the storage write behind
 // them; short enough that a stuck page cannot keep a closed app alive.
 constexpr guint kCloseWaitMs = 2500;
+// How long closing waits for the page to say whether edits are unsaved, and
+// for it to save them.
+constexpr guint kPageAnswerMs = 1500;
+
+// The close question; its buttons in the order a GNOME dialog puts them.
+constexpr const char* kUnsavedQuestion = "设置有未保存的修改";
+enum UnsavedAnswer { kDiscard = 1, kCancel = 2, kSaveAndClose = 3 };
 
 // The page build's icons; the largest one present becomes the window icon.
 constexpr std::array<std::string_view, 3> kIconPaths{"/assets/icons/icon-256.png", "/assets/icons/icon-512.png",
@@ -90,7 +99,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
       content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
       bridge_(content_.get(), info),
       notifications_(context, info.name, GTK_WINDOW(window_)),
-      downloads_(context) {
+      downloads_(context),
+      script_dialogs_(GTK_WINDOW(window_), info.name),
+      printing_(GTK_WINDOW(window_), options.print_to_file) {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, info.name.c_str());
   // Without client-side decorations the default size is the inner size.
@@ -114,6 +125,10 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
   bridge_.attach(view_);
   notifications_.attach(view_);
   downloads_.attach(view_);
+  // WebDriver can answer only WebKit's own boxes, so a window driven by tests
+  // keeps them.
+  if (!options.automation) script_dialogs_.attach(view_);
+  printing_.attach(bridge_, view_);
   links_ = std::make_unique<Links>(view_);
 
   delete_ = connect(window_, "delete-event", on_delete, this);
@@ -148,6 +163,54 @@ void MainWindow::request_close() {
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
+void MainWindow::close_when_agreed() {
+  if (closing_ || asking_) return;
+  if (!started_) return request_close();
+  asking_ = true;
+  std::weak_ptr<MainWindow*> alive = alive_;
+  bridge_.ask("settings.unsaved", kPageAnswerMs, [alive](std::optional<std::string> answer) {
+    const auto self = alive.lock();
+    if (!self) return;
+    if (answer == "true") return (*self)->ask_about_unsaved_edits();
+    (*self)->asking_ = false;
+    (*self)->request_close();
+  });
+}
+
+void MainWindow::ask_about_unsaved_edits() {
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_NONE, "%s", kUnsavedQuestion);
+  gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "不保存", kDiscard);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", kCancel);
+  GtkWidget* save = gtk_dialog_add_button(GTK_DIALOG(dialog), "保存并关闭", kSaveAndClose);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kSaveAndClose);
+  gtk_widget_grab_focus(save);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* question, int response, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    gtk_widget_destroy(GTK_WIDGET(question));
+    self->asking_ = false;
+    if (response == kSaveAndClose) self->save_then_close();
+    else if (response == kDiscard) self->request_close();
+  }), this);
+  gtk_widget_show(dialog);
+}
+
+// The window stays open when the save did not stick: the page then shows that
+// it could not save, and nothing is lost by closing.
+void MainWindow::save_then_close() {
+  asking_ = true;
+  std::weak_ptr<MainWindow*> alive = alive_;
+  bridge_.ask("settings.save", kPageAnswerMs, [alive](std::optional<std::string> answer) {
+    const auto self = alive.lock();
+    if (!self) return;
+    (*self)->asking_ = false;
+    if (answer == "true") (*self)->request_close();
+    else g_warning("the settings could not be saved; the window stays open");
+  });
+}
+
 void MainWindow::finish_close() {
   if (close_timeout_) g_source_remove(close_timeout_);
   close_timeout_ = 0;
@@ -165,12 +228,12 @@ void MainWindow::finish_close() {
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<MainWindow*>(self)->request_close();
+  static_cast<MainWindow*>(self)->close_when_agreed();
   return TRUE;
 }
 
 // WebDriver's "close window" and a page's window.close() arrive here.
-void MainWindow::on_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->request_close(); }
+void MainWindow::on_view_close(WebKitWebView*, gpointer self) { static_cast<MainWindow*>(self)->close_when_agreed(); }
 
 void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);

@@ -17,6 +17,8 @@
 #include "gtk/gobject_ptr.h"
 #include "gtk/links.h"
 #include "gtk/notifications.h"
+#include "gtk/printing.h"
+#include "gtk/script_dialogs.h"
 
 namespace qingchuan::gtk {
 
@@ -41,6 +43,11 @@ class MainWindow {
   /// ends the application) once that load has finished or after a bounded wait.
   void request_close();
 
+  /// The user's way out (the close button, a page's window.close()): first asks
+  /// the page whether settings edits are unsaved and, if so, the user whether
+  /// to save them. A page that does not answer in time does not hold it up.
+  void close_when_agreed();
+
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
@@ -49,6 +56,8 @@ class MainWindow {
   static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_zoom(GObject*, GParamSpec*, gpointer self);
   void finish_close();
+  void ask_about_unsaved_edits();
+  void save_then_close();
 
   FatalHandler on_fatal_;
   GtkWidget* window_;      // owned by GTK's list of toplevels; destroyed in finish_close()
@@ -57,9 +66,14 @@ class MainWindow {
   Bridge bridge_;
   Notifications notifications_;
   Downloads downloads_;
+  ScriptDialogs script_dialogs_;
+  Printing printing_;
   std::unique_ptr<Links> links_;
   bool started_ = false;
   bool closing_ = false;
+  bool asking_ = false;  // a close is waiting for the page or the user
+  // Answers from the page may arrive after this window is gone.
+  std::shared_ptr<MainWindow*> alive_ = std::make_shared<MainWindow*>(this);
   guint close_timeout_ = 0;
   SignalConnection delete_, close_, load_changed_, load_failed_, terminated_, zoom_;
 };

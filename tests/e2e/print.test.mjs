@@ -153,6 +153,40 @@ describe('print sheets', () => {
     });
   }
 
+  // In the desktop host the host runs the print job and answers once it has
+  // finished (true), was cancelled (false) or failed (an error). The sheet
+  // stays up until that answer, whatever it is, and the view scrolls back to
+  // where it was, also when hiding the rich footer shortened the page.
+  const HOST_STUB = `
+    window.__calls = [];
+    window.qingchuanHost = Object.freeze({
+      invoke: (method) => method !== 'print.run' ? Promise.resolve('1.1.1')
+        : new Promise((resolve, reject) => { window.__calls.push(method); window.__job = { resolve, reject }; }),
+    });`;
+  const answers = [
+    { name: 'printed', settle: 'window.__job.resolve(true)' },
+    { name: 'cancelled', settle: 'window.__job.resolve(false)' },
+    { name: 'failed', settle: 'window.__job.reject(new Error("printer on fire"))' },
+  ];
+  for (const answer of answers) {
+    it(`in the desktop host keeps the sheet until the host's job has ended (${answer.name}), then scrolls back`, async () => {
+      const page = await openSettings({ storage: SAVED, init: stubPrint({ afterprint: true }) + HOST_STUB });
+      const bottom = await page.evaluate(() => {
+        document.scrollingElement.scrollTop = document.scrollingElement.scrollHeight;
+        return document.scrollingElement.scrollTop;
+      });
+      await page.evaluate(() => document.getElementById('printModuleBtn').click());
+      assert.deepEqual(await page.evaluate(() => window.__calls), ['print.run']);
+      assert.deepEqual(await page.evaluate(() => window.__prints), []);
+      assert.equal(await page.evaluate(() => document.body.classList.contains('printing-module')), true);
+      await page.evaluate(answer.settle);
+      await page.waitForFunction(() => !document.body.classList.contains('printing-module'));
+      assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), bottom);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
   it('with nothing ticked says so and opens no print dialog', async () => {
     const page = await openSettings({ storage: SAVED, init: stubPrint({ afterprint: true }) });
     const dialogs = answerDialogs(page);

@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "core/bridge_protocol.h"
 
@@ -67,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"id":1,"method":"a","params":[")" + std::string(100, '[') + R"("]})", true}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A host method's call is handed on with its params instead of answered:
+// `ok` is then true and `payload` holds "method params".
 struct ReplyCase {
   const char* name;
   const char* text;
@@ -81,8 +85,18 @@ void PrintTo(const ReplyCase& row, std::ostream* out) { *out << row.name; }
 class BridgeReplies : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(BridgeReplies, EveryCallGetsAnAnswer) {
-  const BridgeService service({"晴川历", "1.1.1", "com.qingchuan.app"});
-  const auto reply = service.handle(GetParam().text, GetParam().from_app);
+  BridgeService service({"晴川历", "1.1.1", "com.qingchuan.app"});
+  service.add_host_method("print.run");
+  const auto outcome = service.handle(GetParam().text, GetParam().from_app);
+  const auto reply = std::visit(
+      [](const auto& answer) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(answer)>, BridgeDelegation>) {
+          return BridgeReply{true, answer.method + " " + answer.params};
+        } else {
+          return answer;
+        }
+      },
+      outcome);
   EXPECT_EQ(reply.ok, GetParam().ok);
   EXPECT_EQ(reply.payload, GetParam().payload);
 }
@@ -99,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"malformed", "{", true, false, "message is not JSON"},
         ReplyCase{"refused_sender", R"({"id":5,"method":"app.version"})", false, false,
                   "refused: caller is not the app"},
-        ReplyCase{"refused_sender_with_garbage", "{", false, false, "refused: caller is not the app"}),
+        ReplyCase{"refused_sender_with_garbage", "{", false, false, "refused: caller is not the app"},
+        ReplyCase{"host_method_handed_on", R"({"id":6,"method":"print.run","params":{"copies":1}})", true, true,
+                  R"(print.run {"copies":1})"},
+        ReplyCase{"host_method_without_params", R"({"id":7,"method":"print.run"})", true, true, "print.run null"},
+        ReplyCase{"host_method_refused_sender", R"({"id":8,"method":"print.run"})", false, false,
+                  "refused: caller is not the app"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

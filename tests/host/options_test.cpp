@@ -14,6 +14,7 @@ TEST(Options, Parsing) {
     bool ok;
     bool automation;
     HardwareAcceleration acceleration;
+    std::string print_to_file = {};
   } cases[] = {
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
@@ -23,6 +24,8 @@ TEST(Options, Parsing) {
       {{"--hardware-acceleration"}, false, false, {}},
       {{"--automation=yes"}, false, false, {}},
       {{"qingchuan://app/index.html"}, false, false, {}},
+      {{"--print-to-file=/tmp/打印 1.pdf"}, true, false, HardwareAcceleration::kNever, "/tmp/打印 1.pdf"},
+      {{"--print-to-file="}, false, false, {}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);
@@ -31,6 +34,7 @@ TEST(Options, Parsing) {
     if (!options) continue;
     EXPECT_EQ(options->automation, c.automation);
     EXPECT_EQ(options->acceleration, c.acceleration);
+    EXPECT_EQ(options->print_to_file, c.print_to_file);
   }
 }
 

@@ -74,11 +74,13 @@ describe('desktop host page services', () => {
     assert.equal(await host.execute('return Notification.permission'), 'granted');
   });
 
-  test('a notification reaches the desktop notification service with its title and body', async () => {
+  test('a notification reaches the desktop notification service with its title and body, and stays until dismissed', async () => {
     await host.execute('new Notification("⏰ 测试", { body: "提醒时间 10:00" })');
     const [shown] = await waitFor('the notification to reach the service', () => notifications.received());
     assert.equal(shown.summary, '⏰ 测试');
     assert.equal(shown.body, '提醒时间 10:00');
+    // Critical urgency (2), the resident hint and no expiry: servers keep it up.
+    assert.deepEqual([shown.urgency, shown.resident, shown.timeout], [2, true, 0]);
   });
 
   // Clicked through WebDriver, as a user would: a click from script is not a

@@ -20,3 +20,11 @@ export function hostInvoke(method, params = {}) {
     return Promise.reject(error);
   }
 }
+
+/** Lets the desktop host ask the page `name` (whether settings edits are
+ *  unsaved, say); `answerer` returns the answer or a promise of it. Nothing
+ *  happens outside the desktop host. */
+export function answerHost(name, answerer) {
+  const host = bridge();
+  if (host && typeof host.answer === 'function') host.answer(name, answerer);
+}

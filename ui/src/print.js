@@ -4,6 +4,7 @@
 // never the settings editor's unsaved draft.
 import { state, isPlainObject } from './store.js';
 import { html, markup } from './html.js';
+import { hostInvoke, isDesktopHost } from './host.js';
 
 export const NOTHING_TICKED_TEXT = '请至少勾选一个要打印的模块';
 const LOGO_SRC = './assets/icons/icon-192.png';
@@ -93,17 +94,29 @@ export function printSelectedModules() {
   area.innerHTML = printSheetMarkup(blocks, footerText);
 
   const body = document.body;
+  // The rich footer is hidden while printing, which can shorten the page and
+  // move a view scrolled to its end; it goes back to where it was.
+  const scroller = document.scrollingElement;
+  const scrolledTo = scroller?.scrollTop ?? 0;
   body.classList.add('printing-module');
   const finish = () => {
     body.classList.remove('printing-module');
     window.removeEventListener('afterprint', finish);
+    if (scroller) scroller.scrollTop = scrolledTo;
   };
+  if (isDesktopHost()) {
+    // In the desktop host print() returns before the job has drawn its pages,
+    // so the host runs the job and answers once it has finished or the dialog
+    // was cancelled; the sheet stays until then.
+    hostInvoke('print.run').catch(() => {}).finally(finish);
+    return;
+  }
   window.addEventListener('afterprint', finish);
   try {
     window.print();
   } finally {
-    // WebKitGTK fires no afterprint when the dialog is cancelled, but print()
-    // only returns once the dialog has closed, so its return ends printing too.
+    // A browser may fire no afterprint when the dialog is cancelled, but its
+    // print() returns only once the dialog has closed.
     finish();
   }
 }

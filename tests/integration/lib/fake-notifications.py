@@ -2,8 +2,9 @@
 """A stand-in desktop notification service for the host integration tests.
 
 Owns org.freedesktop.Notifications on the (private) session bus and appends
-each Notify call to a JSON-lines file, with the wall-clock time of its arrival
-in milliseconds ("at"), so a test can tell how late a reminder came. Prints
+each Notify call to a JSON-lines file (texts, urgency, the resident hint and
+the expiry timeout), with the wall-clock time of its arrival in milliseconds
+("at"), so a test can tell how late a reminder came. Prints
 "ready" once the name is owned.
 """
 import json
@@ -37,6 +38,9 @@ class Notifications(dbus.service.Object):
     def Notify(self, app_name, replaces_id, icon, summary, body, actions, hints, timeout):
         with open(self.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
+                                 "urgency": int(hints["urgency"]) if "urgency" in hints else None,
+                                 "resident": bool(hints.get("resident", False)),
+                                 "timeout": int(timeout),
                                  "at": int(time.time() * 1000)},
                                  ensure_ascii=False) + "\n")
         self.next_id += 1

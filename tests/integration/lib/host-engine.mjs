@@ -51,7 +51,12 @@ export function hostEngine() {
       await host().command('POST', `/element/${input}/value`, { text: path });
     },
 
-    printFrom: (selector) => printThroughDialog(journey, selector),
+    async printFrom(selector) {
+      const { opened, closed, unchanged } = await printThroughDialog({
+        session: host().session, env: journey.desktop.env, scratch: journey.home.root, click: (s) => host().click(s),
+      }, selector);
+      return { opened, closed, unchanged };
+    },
   };
   return engine;
 }

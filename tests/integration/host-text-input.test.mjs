@@ -1,0 +1,102 @@
+// Typing into the real window in a Chinese locale. GTK would serve the web
+// view with its XIM input module there, which stops WebKit from painting the
+// view as soon as a text field has the focus; the host picks another module.
+// Checked without an input-method framework, with IBus running, and in both
+// acceleration modes: the typed text must show in the field's pixels and,
+// saved through the page, reach storage.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { join } from 'node:path';
+
+import {
+  HostSession, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor,
+} from './lib/host-session.mjs';
+import { looksSame } from '../lib/screen-compare.mjs';
+
+const CHINESE = { LANG: 'zh_CN.UTF-8', LC_ALL: 'zh_CN.UTF-8' };
+
+function requireChineseLocale() {
+  const locales = spawnSync('locale', ['-a'], { encoding: 'utf8' }).stdout;
+  if (!/^zh_CN\.utf8$/im.test(locales)) throw new Error('the zh_CN.UTF-8 locale is missing (scripts/setup generates it)');
+}
+
+function x(env, command, ...args) {
+  return spawnSync(command, args.map(String), { env, encoding: 'utf8' }).stdout.trim();
+}
+
+/** Captures the part of the host's window that shows the element. */
+async function captureField(host, env, selector, file) {
+  const r = await host.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) };`, selector);
+  const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
+  spawnSync('import', ['-window', win, '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', file], { env });
+  return file;
+}
+
+describe('text input in a Chinese locale', () => {
+  let home;
+  let desktop;
+
+  before(async () => {
+    requirePrerequisites();
+    requireChineseLocale();
+    home = makeHome();
+    desktop = await startDesktop(home);
+  });
+
+  after(async () => {
+    await desktop?.stop();
+    home?.remove();
+  });
+
+  // Types into the profile card's name field with real key events and saves
+  // it with the card's button.
+  async function typeAndSave(env, args, typed, label) {
+    const host = await HostSession.start({ ...desktop, env }, { args });
+    try {
+      await host.execute(`localStorage.setItem('qingchuan_profile_v1', JSON.stringify({ name: '家长' }));`);
+      await host.command('POST', '/refresh', {});
+      await host.waitForPage();
+      await host.execute(`document.querySelector('.nav-btn[data-tab="settings"]').click();
+        const field = document.querySelector('[data-pf="name"]');
+        field.value = '';
+        field.scrollIntoView({ block: 'center' });`);
+      const field = Object.values(await host.command('POST', '/element', { using: 'css selector', value: '[data-pf="name"]' }))[0];
+      await host.command('POST', `/element/${field}/click`, {});
+      await waitFor('the field to have the focus', () => host.execute('return document.activeElement?.dataset.pf === "name"'));
+      const before = await captureField(host, env, '[data-pf="name"]', join(home.root, `${label}-before.png`));
+
+      // Real key events through the X server, to the focused window.
+      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
+      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      x(env, 'xdotool', 'type', '--delay', '60', typed);
+      await waitFor('the typed text in the field', async () => (await host.execute('return document.querySelector(\'[data-pf="name"]\').value')) === typed);
+      const typedShot = join(home.root, `${label}-typed.png`);
+      await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(host, env, '[data-pf="name"]', typedShot)), 10000, 200);
+
+      await host.execute('document.getElementById("saveProfile").click()');
+      const stored = await host.execute('return JSON.parse(localStorage.getItem("qingchuan_profile_v1")).name');
+      assert.equal(stored, typed);
+    } finally {
+      await host.quit();
+    }
+  }
+
+  for (const acceleration of ['off', 'on']) {
+    test(`no input-method framework, hardware acceleration ${acceleration}: the text shows and is stored`, async () => {
+      await typeAndSave({ ...desktop.env, ...CHINESE }, [`--hardware-acceleration=${acceleration}`], '晴川小雨abc', `plain-${acceleration}`);
+    });
+  }
+
+  test('with IBus running: the text shows and is stored', async () => {
+    const env = { ...desktop.env, ...CHINESE, XMODIFIERS: '@im=ibus' };
+    const ibus = spawn('ibus-daemon', ['--xim', '--replace', '--panel=disable'], { env, stdio: 'ignore' });
+    try {
+      await waitFor('IBus to be on the bus', () => spawnSync('ibus', ['address'], { env, encoding: 'utf8' }).stdout.startsWith('unix:'), 15000, 200);
+      await typeAndSave(env, [], '晴川小雨abc', 'ibus');
+    } finally {
+      await stopProcess(ibus);
+    }
+  });
+});
