@@ -4,7 +4,7 @@
 // journeys use on top of HostSession.
 import { join } from 'node:path';
 
-import { HostSession, makeHome, requirePrerequisites, startDesktop, waitFor } from './host-session.mjs';
+import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from './host-session.mjs';
 import { startNotificationService } from './desktop-fixtures.mjs';
 
 /** One home and desktop for a test file; `host` is the running window. */
@@ -60,6 +60,7 @@ export class Window {
     return this.session.command(method, path, body);
   }
 
+  /** Closes the window and waits for the host to end, so that the next start is a new instance. */
   async close() {
     if (!this.session) return;
     try {
@@ -67,8 +68,10 @@ export class Window {
     } catch {
       // Already gone.
     }
+    const pid = this.session.hostPid;
     await this.session.quit();
     this.session = null;
+    await waitFor('the host to end', () => !isRunning(pid), 10000, 50);
   }
 
   async find(selector) {
