@@ -82,12 +82,12 @@ describe('check tab', () => {
       await page.context().close();
     });
 
-    it('a tick after midnight is stored under the new day while the rows keep the old one', async () => {
+    it('at midnight the open card turns to the new day, and a tick is stored under it', async () => {
       const page = await openCheck({ storage: { qingchuan_taskcheck_v1: { '2026-08-05': { hw: true } } }, time: '2026-08-05T23:59:30' });
       await page.clock.runFor(60_000);
       await page.locator('#taskList input[data-task="math"]').click();
       assert.deepEqual((await readStorage(page)).qingchuan_taskcheck_v1, { '2026-08-05': { hw: true }, '2026-08-06': { math: true } });
-      assert.equal(await text(page, '#checkDateTag'), '2026-08-05 周三');
+      assert.equal(await text(page, '#checkDateTag'), '2026-08-06 周四');
       assert.equal(await counter(page), '1 / 6');
       assert.equal(await text(page, '#weekStat'), '本周完成 2/42 项 · 2 天有打卡');
       await page.context().close();

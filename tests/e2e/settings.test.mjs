@@ -190,7 +190,7 @@ describe('settings editor', () => {
     await page.context().close();
   });
 
-  it('stores typed profile text untrimmed, and 保存设置 stores the draft profile, not unsaved typing', async () => {
+  it('stores typed profile text untrimmed; a row action refills the profile fields, and 保存设置 stores what they show', async () => {
     const page = await openSettings(app);
     await page.fill('[data-pf="stage"]', ' 三年级升四年级 ');
     await page.click('#saveProfile');
@@ -201,7 +201,7 @@ describe('settings editor', () => {
     assert.equal(await page.locator('[data-pf="name"]').inputValue(), '小雨');
     await page.fill('[data-pf="name"]', '小雪');
     await page.click('#saveSettings');
-    assert.equal((await readStorage(page)).qingchuan_profile_v1.name, '小雨');
+    assert.equal((await readStorage(page)).qingchuan_profile_v1.name, '小雪');
     await page.context().close();
   });
 

@@ -51,7 +51,7 @@ describe('page skeleton', () => {
       await page.context().close();
     });
 
-    it('the clock ticks every second; the date badge stays as rendered', async () => {
+    it('the clock ticks every second, and the date badge turns to the new day at midnight', async () => {
       const page = await app.open({ time: '2026-08-05T23:59:00' });
       await page.clock.pauseAt(zonedTime('2026-08-05T23:59:58'));
       // The ticks fall somewhere within each second: compare with the first reading.
@@ -66,7 +66,7 @@ describe('page skeleton', () => {
       assert.equal(await text(page, '#clock'), later(1));
       await page.clock.runFor(2000);
       assert.equal(await text(page, '#clock'), later(3));
-      assert.match(await text(page, '#dateBadge'), /^📅 2026-08-05 周三 · 已陪伴你 5 天 /);
+      assert.match(await text(page, '#dateBadge'), /^📅 2026-08-06 周四 · 已陪伴你 6 天 /);
       await page.context().close();
     });
 

@@ -98,6 +98,16 @@ export function zonedTime(local, timeZone = DEFAULT_TIME_ZONE) {
   return new Date(asUtc.getTime() - (shown - asUtc.getTime()));
 }
 
+/** Opens the planner a minute before the local time `time` (see `open` for the
+ *  options) and holds the fake clock still at `time`, so that no timer fires
+ *  unless the test moves the clock. */
+export async function openHeld(app, time, options = {}) {
+  const held = zonedTime(time, options.timezoneId);
+  const page = await app.open({ ...options, time: new Date(held.getTime() - 60_000) });
+  await page.clock.pauseAt(held);
+  return page;
+}
+
 /** Every local-storage entry of the page, JSON values parsed (raw text where not JSON). */
 export async function readStorage(page) {
   const entries = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));

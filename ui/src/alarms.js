@@ -1,6 +1,7 @@
 // Alarms: which of them are due today, and the today tab's reminder card
-// ("⏰ 今日提醒"). The card is a snapshot of the moment it is drawn; the
-// reminders themselves go off through reminders.js, which uses the same due test.
+// ("⏰ 今日提醒"). The card shows the minute it is drawn in and is drawn again
+// at every new minute while it is on screen; the reminders themselves go off
+// through reminders.js, which uses the same due test.
 import { now } from './clock.js';
 import { nowHHMM, parseClock } from './calendar.js';
 import { html, raw, setMarkup } from './html.js';

@@ -45,9 +45,9 @@ export function renderTodayCount() {
 
 /**
  * Records a tick or untick from a task checkbox. The date is taken now, not
- * from the last render: after midnight the tick lands on the new day even
- * though the rows still show the old one. Only the row's class changes; the
- * rows catch up at the next render.
+ * from the last render, so a tick in the moment between midnight and the
+ * card's redraw for the new day still lands on the new day. Only the row's
+ * class changes.
  */
 export function toggleTaskCheck(checkbox) {
   const today = todayKey();

@@ -12,7 +12,7 @@ import {
   deepCopy,
   sampleList,
 } from './store.js';
-import { renderSubtitle } from './header.js';
+import { renderDateBadge, renderSubtitle } from './header.js';
 import { startTour } from './tour.js';
 
 // The five settings lists a data choice replaces, in the order they are saved.
@@ -110,7 +110,8 @@ export function loadGuideData(kind) {
 }
 
 /** Stores the profile typed in step 2 through the settings draft, so the
- *  draft and the stored profile agree, then redraws the header subtitle. */
+ *  draft and the stored profile agree, then redraws the header subtitle and
+ *  the day count, which starts from the new start date. */
 export function saveGuideProfile() {
   const draft = ensureDraft();
   draft.profile = guideProfile(draft.profile, {
@@ -122,6 +123,7 @@ export function saveGuideProfile() {
   state.profile = deepCopy(draft.profile);
   persist('profile');
   renderSubtitle();
+  renderDateBadge();
 }
 
 function chooseCard(card) {

@@ -114,8 +114,9 @@ export function renderThemeButtons() {
   );
 }
 
-/** Date, weekday and day count as of this moment, plus the clock. It is not
- *  redrawn at midnight: only saving, importing and restoring redraw it. */
+/** Date, weekday and day count as of this moment, plus the clock. The day
+ *  count follows the stored profile's start date, so every save of the profile
+ *  draws the badge again; so does the first tick of a new day. */
 export function renderDateBadge() {
   const el = document.getElementById('dateBadge');
   if (!el) return;

@@ -16,6 +16,7 @@ import { createPickers } from './pickers.js';
 import { bindPrint } from './print.js';
 import { bindBackup } from './backup.js';
 import { startReminderDelivery } from './reminders.js';
+import { startTimeFlow } from './time-flow.js';
 import { bindGuide, openWelcomeGuide, needsWelcomeGuide } from './guide.js';
 import { prepareTour } from './tour.js';
 import { applyBrandTexts } from './texts.js';
@@ -40,6 +41,7 @@ bindGuide();
 
 renderDateBadge();
 startClock();
+startTimeFlow();
 setReadDateToday();
 renderToday();
 renderSubtitle();

@@ -294,10 +294,17 @@ export function clearReadingLog() {
   renderReading();
 }
 
-/** Start-up step: the form proposes today. It is not refreshed at midnight. */
+/** Start-up step: the form proposes today. */
 export function setReadDateToday() {
   const field = byId('readDate');
   if (field) field.value = todayKey();
+}
+
+/** At a new day the form proposes the new date, unless the user has chosen
+ *  another date than the one proposed or is in the field right now. */
+export function followReadDate(previousDay) {
+  const field = byId('readDate');
+  if (field && field.value === previousDay && document.activeElement !== field) field.value = todayKey();
 }
 
 export function bindReadingLog() {

@@ -5,7 +5,18 @@
 import { html, markup } from './html.js';
 import { dateKeyOf } from './calendar.js';
 import { now } from './clock.js';
-import { deepCopy, ensureDraft, isPlainObject, makeSettingsDraft, persist, persistAll, state } from './store.js';
+import {
+  DRAFT_MEMBERS,
+  deepCopy,
+  draftOfStore,
+  ensureDraft,
+  getDraft,
+  isPlainObject,
+  makeSettingsDraft,
+  persist,
+  persistAll,
+  state,
+} from './store.js';
 import { CATEGORIES, categoryColor, renderCategorySummary } from './themes.js';
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from './header.js';
 import { renderToday } from './today.js';
@@ -257,10 +268,9 @@ function readPlanField(plan, field, value) {
 }
 
 /** Copies the routine, alarm and reading-plan rows' current text into the
- *  draft. Task and milestone fields are not gathered: they commit on change. */
-export function collectSettingsForm() {
-  const draft = editorDraft();
-
+ *  draft, or into `draft` when a copy of it is given. Task and milestone fields
+ *  are not gathered: they commit on change. */
+export function collectSettingsForm(draft = editorDraft()) {
   for (const row of rowsOf('setSchedule', '.sched-row')) {
     const entry = writableEntry(draft.schedule, indexIn(draft.schedule, row.dataset.idx));
     if (!entry) continue;
@@ -391,6 +401,47 @@ function flashLabel(button, label, resting) {
   }, LABEL_MS);
 }
 
+// What a profile field shows for a value: a date field shows nothing for a
+// text that is not a date, a list nothing for a value it does not offer.
+function shownValue(field, value) {
+  const probe = field.cloneNode(true);
+  probe.value = text(value);
+  return probe.value;
+}
+
+/** Writes into `profile` each profile field that visibly holds something other
+ *  than what it shows for the profile's value, that is, an edit not yet saved.
+ *  Untouched fields leave the profile as it is, fields it lacks included. */
+function collectProfileEdits(profile) {
+  for (const name of PROFILE_FIELDS) {
+    const field = document.querySelector(`[data-pf="${name}"]`);
+    if (field && field.value !== shownValue(field, profile[name])) profile[name] = field.value;
+  }
+}
+
+function settingsShown() {
+  return document.getElementById('tab-settings')?.classList.contains('active') === true;
+}
+
+/**
+ * True when "💾 保存设置" would change a stored record: the draft, with what
+ * the tab's rows and profile fields visibly hold gathered into a copy of it,
+ * differs from a draft made from the store now. So a draft never edited, or
+ * kept in step by the today tab's reminder button, holds no unsaved edit.
+ */
+export function hasUnsavedSettingsEdits() {
+  if (!getDraft()) return false;
+  const pending = deepCopy(editorDraft());
+  // Hidden, the rows have committed what they hold, and the profile fields are
+  // refilled from the draft when the tab is shown again.
+  if (settingsShown()) {
+    collectSettingsForm(pending);
+    collectProfileEdits(pending.profile);
+  }
+  const stored = draftOfStore();
+  return DRAFT_MEMBERS.some((name) => JSON.stringify(pending[name]) !== JSON.stringify(stored[name]));
+}
+
 /** "💾 保存档案": stores the five profile fields, as typed, and nothing else of
  *  the draft. */
 export function saveProfile() {
@@ -403,12 +454,16 @@ export function saveProfile() {
   const ok = persist('profile');
   flashLabel(document.getElementById('saveProfile'), ok ? SAVED : NOT_SAVED, '💾 保存档案');
   renderSubtitle();
+  renderDateBadge();
 }
 
-/** "💾 保存设置": the six draft members become the stored records. */
+/** "💾 保存设置": the six draft members, with the rows and the profile card as
+ *  they are shown, become the stored records. Returns whether every write
+ *  reached storage. */
 export function saveSettings() {
   collectSettingsForm();
   const draft = editorDraft();
+  collectProfileEdits(draft.profile);
   for (const name of SAVE_ORDER) state[name] = deepCopy(draft[name]);
   const ok = persistAll(SAVE_ORDER);
   flashLabel(document.getElementById('saveSettings'), ok ? SAVED : NOT_SAVED, '💾 保存设置');
@@ -418,6 +473,7 @@ export function saveSettings() {
   renderCategoryBadges();
   renderThemeButtons();
   renderDateBadge();
+  return ok;
 }
 
 /** "↩️ 撤销本次修改": after confirmation the draft is made afresh from the store. */

@@ -160,11 +160,18 @@ export function loadState() {
 export const DRAFT_MEMBERS = Object.freeze(['schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingPlans', 'profile']);
 let draft = null;
 
+/** What a draft made now holds: fresh copies of the six stored records, with
+ *  an empty profile when none is stored. */
+export function draftOfStore() {
+  const copy = {};
+  for (const name of DRAFT_MEMBERS) copy[name] = deepCopy(state[name]);
+  if (!isPlainObject(copy.profile)) copy.profile = {};
+  return copy;
+}
+
 /** Replaces the draft by fresh copies of the stored records. */
 export function makeSettingsDraft() {
-  draft = {};
-  for (const name of DRAFT_MEMBERS) draft[name] = deepCopy(state[name]);
-  if (!isPlainObject(draft.profile)) draft.profile = {};
+  draft = draftOfStore();
   return draft;
 }
 
