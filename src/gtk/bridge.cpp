@@ -200,12 +200,17 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 namespace {
 
-// One question to the page, alive until WebKit reports its end, which it also
-// does after the question is cancelled.
+// One question to the page. WebKit reports its end only once the page's
+// promise settles, also when the question is cancelled, so the timeout gives
+// the answer itself; the question is freed when WebKit reports its end.
 struct Question {
   Bridge::AnswerCallback done;
   GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   guint timeout = 0;
+
+  void answer(std::optional<std::string> value) {
+    if (done) std::exchange(done, nullptr)(std::move(value));
+  }
 };
 
 void on_question_finished(GObject* view, GAsyncResult* result, gpointer data) {
@@ -224,7 +229,7 @@ void on_question_finished(GObject* view, GAsyncResult* result, gpointer data) {
     g_error_free(error);
   }
   if (value) g_object_unref(value);
-  question->done(std::move(answer));
+  question->answer(std::move(answer));
 }
 
 }  // namespace
@@ -239,6 +244,8 @@ void Bridge::ask(const std::string& name, guint timeout_ms, AnswerCallback done)
     auto* pending = static_cast<Question*>(data);
     pending->timeout = 0;
     g_cancellable_cancel(pending->cancellable.get());
+    g_message("the page did not answer in time");
+    pending->answer(std::nullopt);
     return G_SOURCE_REMOVE;
   }, question);
   GVariantDict arguments;

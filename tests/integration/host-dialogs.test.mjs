@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, makeHome, requirePrerequisites, startDesktop, waitFor } from './lib/host-session.mjs';
+import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
 import { geometry, measureAtBottom, startPlain, visibleWindows, xdotool } from './lib/plain-window.mjs';
 import { requireWindowTools, startWindowManager } from './lib/window-states.mjs';
@@ -83,6 +83,66 @@ describe('the desktop host\'s dialogs', () => {
       assert.equal(tasks.length, 6);
     } finally {
       await after.close();
+    }
+  });
+
+  // Closing as a person does: the window manager's close (Alt+F4 in Openbox).
+  async function closeThroughWindowManager(session) {
+    const win = xdotool(desktop, 'search', '--onlyvisible', '--pid', session.hostPid).split('\n').filter(Boolean)[0];
+    xdotool(desktop, 'windowactivate', '--sync', win);
+    xdotool(desktop, 'key', '--clearmodifiers', 'alt+F4');
+    return win;
+  }
+
+  const ROUTINE = [{ time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息', day: '每天' }];
+
+  // The question's buttons are 不保存, 取消 and 保存并关闭, which has the focus.
+  const answers = [
+    { answer: '取消', keys: ['Escape'], closes: false, stored: '起床' },
+    { answer: '不保存', keys: ['shift+Tab', 'shift+Tab', 'Return'], closes: true, stored: '起床' },
+    { answer: '保存并关闭', keys: ['Return'], closes: true, stored: '起床跑步' },
+  ];
+  for (const { answer, keys, closes, stored } of answers) {
+    test(`closing with an unsaved settings edit asks first; ${answer} does what it says`, async () => {
+      const session = await HostSession.start(desktop);
+      const page = new Window(session);
+      try {
+        await page.seed({ qingchuan_profile_v1: { name: '小雨' }, qingchuan_schedule_v1: ROUTINE });
+        await page.click('.nav-btn[data-tab="settings"]');
+        await page.type('#setSchedule .s-content', '起床跑步');
+        const main = await closeThroughWindowManager(session);
+        const question = await otherWindow(main);
+        for (const key of keys) xdotool(desktop, 'key', '--clearmodifiers', key);
+        await gone(question);
+        if (closes) {
+          await waitFor('the host to end', () => !isRunning(session.hostPid));
+        } else {
+          await delay(1000);
+          assert.ok(isRunning(session.hostPid), 'the window stays open');
+          assert.equal(await page.execute('return document.querySelector("#setSchedule .s-content").value'), '起床跑步');
+        }
+      } finally {
+        await session.quit();
+        if (isRunning(session.hostPid)) process.kill(session.hostPid, 'SIGTERM');
+        await waitFor('the host to end', () => !isRunning(session.hostPid));
+      }
+      const again = new Window(await HostSession.start(desktop));
+      try {
+        assert.equal((await again.storage()).qingchuan_schedule_v1[0].content, stored);
+      } finally {
+        await again.close();
+      }
+    });
+  }
+
+  test('closing does not wait for a page that does not answer', async () => {
+    const session = await HostSession.start(desktop);
+    try {
+      await session.execute('qingchuanHost.answer("settings.unsaved", () => new Promise(() => {}))');
+      await closeThroughWindowManager(session);
+      await waitFor('the host to end', () => !isRunning(session.hostPid), 8000);
+    } finally {
+      await session.quit();
     }
   });
 });

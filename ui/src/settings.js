@@ -21,6 +21,7 @@ import { CATEGORIES, categoryColor, renderCategorySummary } from './themes.js';
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from './header.js';
 import { renderToday } from './today.js';
 import { setupUpdateCard } from './update.js';
+import { answerHost } from './host.js';
 import { openWelcomeGuide } from './guide.js';
 import { hideTour, startTour } from './tour.js';
 import { closeIconPicker, dayTypeOf, repeatOf } from './pickers.js';
@@ -517,6 +518,13 @@ function onChange(event) {
   const field = event.target instanceof Element ? event.target : null;
   if (!field || !field.closest('#setSchedule, #setTasks, #setAlarms, #setMilestones, #setReadingPlans')) return;
   if (field.matches('[data-sfield], [data-tfield], [data-afield], [data-mfield], [data-rfield]')) commitField(field);
+}
+
+/** The desktop host asks before it closes whether settings edits are unsaved
+ *  and, when the user says so, has them saved; it closes only on a true. */
+export function answerCloseQuestions() {
+  answerHost('settings.unsaved', hasUnsavedSettingsEdits);
+  answerHost('settings.save', saveSettings);
 }
 
 /** Attaches the settings tab's listeners once, at start-up; renders only ever
