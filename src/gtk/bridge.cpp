@@ -45,10 +45,10 @@ constexpr const char* kRelayScript = R"JS((() => {
       (error) => port1.postMessage({ id, ok: false, error: String(error?.message ?? error) }));
   };
   Object.defineProperty(window, 'askPage', {
-    value: (name) => new Promise((settle) => {
+    value: (name, detail) => new Promise((settle) => {
       const question = nextQuestion++;
       questions.set(question, settle);
-      port1.postMessage({ question, name });
+      port1.postMessage({ question, name, detail: JSON.parse(detail) });
     }),
   });
   window.postMessage({ qingchuanHostPort: 1 }, '*', [port2]);
@@ -83,7 +83,7 @@ constexpr const char* kPageScript = R"JS((() => {
   };
   window.addEventListener('message', onHandshake, true);
   const answerers = new Map();
-  const answerHost = ({ question, name }) => {
+  const answerHost = ({ question, name, detail }) => {
     const reply = (message) => {
       try {
         port.postMessage({ answer: question, ...message });
@@ -95,7 +95,7 @@ constexpr const char* kPageScript = R"JS((() => {
       .then(() => {
         const answerer = answerers.get(name);
         if (!answerer) throw new Error('no answer for ' + name);
-        return answerer();
+        return answerer(detail);
       })
       .then((result) => reply({ ok: true, result }), (error) => reply({ ok: false, error: String(error?.message ?? error) }));
   };
@@ -234,7 +234,7 @@ void on_question_finished(GObject* view, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void Bridge::ask(const std::string& name, guint timeout_ms, AnswerCallback done) {
+void Bridge::ask(const std::string& name, const std::string& detail, guint timeout_ms, AnswerCallback done) {
   if (!view_) {
     done(std::nullopt);
     return;
@@ -251,7 +251,8 @@ void Bridge::ask(const std::string& name, guint timeout_ms, AnswerCallback done)
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "name", "s", name.c_str());
-  webkit_web_view_call_async_javascript_function(view_, "return await askPage(name);", -1,
+  g_variant_dict_insert(&arguments, "detail", "s", detail.c_str());
+  webkit_web_view_call_async_javascript_function(view_, "return await askPage(name, detail);", -1,
                                                  g_variant_dict_end(&arguments), kWorldName, nullptr,
                                                  question->cancellable.get(), on_question_finished, question);
 }

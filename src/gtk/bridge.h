@@ -58,9 +58,10 @@ class Bridge {
   /// Lets the page call `method`, answered by `handler`.
   void add_method(const std::string& method, Handler handler);
 
-  /// Asks the page's handler `name` (registered with qingchuanHost.answer).
-  /// `done` is called exactly once, at the latest after `timeout_ms`.
-  void ask(const std::string& name, guint timeout_ms, AnswerCallback done);
+  /// Asks the page's handler `name` (registered with qingchuanHost.answer),
+  /// handing it `detail` (JSON text) as its argument. `done` is called exactly
+  /// once, at the latest after `timeout_ms`.
+  void ask(const std::string& name, const std::string& detail, guint timeout_ms, AnswerCallback done);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -168,7 +168,7 @@ void MainWindow::close_when_agreed() {
   if (!started_) return request_close();
   asking_ = true;
   std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.unsaved", kPageAnswerMs, [alive](std::optional<std::string> answer) {
+  bridge_.ask("settings.unsaved", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
     const auto self = alive.lock();
     if (!self) return;
     if (answer == "true") return (*self)->ask_about_unsaved_edits();
@@ -202,7 +202,7 @@ void MainWindow::ask_about_unsaved_edits() {
 void MainWindow::save_then_close() {
   asking_ = true;
   std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.save", kPageAnswerMs, [alive](std::optional<std::string> answer) {
+  bridge_.ask("settings.save", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
     const auto self = alive.lock();
     if (!self) return;
     (*self)->asking_ = false;

@@ -22,8 +22,8 @@ export function hostInvoke(method, params = {}) {
 }
 
 /** Lets the desktop host ask the page `name` (whether settings edits are
- *  unsaved, say); `answerer` returns the answer or a promise of it. Nothing
- *  happens outside the desktop host. */
+ *  unsaved, say); `answerer` gets the host's detail and returns the answer or
+ *  a promise of it. Nothing happens outside the desktop host. */
 export function answerHost(name, answerer) {
   const host = bridge();
   if (host && typeof host.answer === 'function') host.answer(name, answerer);
