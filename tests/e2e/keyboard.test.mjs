@@ -1,7 +1,7 @@
 // The page from the keyboard alone: the settings editor's pickers reached,
-// used and closed with keys, rows moved without dragging, times typed into the
-// time pickers, the welcome guide and the tour holding the focus, and the focus
-// ring on the navigation.
+// used and closed with keys, times typed into the time pickers, the welcome
+// guide and the tour holding the focus, and the focus ring on the navigation.
+// (Moving routine rows with keys is tested beside dragging them.)
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
@@ -18,7 +18,6 @@ async function openSettings(app, options = {}) {
 
 const row = (n) => `#setSchedule .sched-row >> nth=${n}`;
 const alarmRow = (n) => `#setAlarms .alarm-row >> nth=${n}`;
-const contents = (page) => page.locator('#setSchedule .s-content').evaluateAll((els) => els.map((el) => el.value));
 
 /** What has the focus: the element's tag and classes, and the picker or row it sits in. */
 function focused(page) {
@@ -223,52 +222,6 @@ describe('typing times', () => {
     assert.ok(await isFocused(page, `${alarmRow(0)} >> .alarm-time`));
     await page.click('#saveSettings');
     assert.equal((await readStorage(page)).qingchuan_alarms_v1[0].time, '08:15');
-    await page.context().close();
-  });
-});
-
-describe('reordering routine rows from the keyboard', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app.close();
-  });
-
-  async function dragFirstBelowThird(page) {
-    const box = (selector) => page.locator(selector).evaluate((el) => el.getBoundingClientRect().toJSON());
-    await page.locator(row(2)).evaluate((el) => el.scrollIntoView({ block: 'center' }));
-    const third = await box(row(2));
-    const handle = await box(`${row(0)} >> .drag`);
-    await page.mouse.move(handle.left + handle.width / 2, handle.top + handle.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(handle.left + handle.width / 2, third.top + third.height * 0.75, { steps: 12 });
-    await page.mouse.up();
-  }
-
-  it('↓ and Alt+↓ on a handle store the same routine as dragging the row there; ↑ on the first row does nothing', async () => {
-    const dragged = await openSettings(app);
-    await dragged.fill(`${row(0)} >> .s-content`, '起床洗漱');
-    await dragFirstBelowThird(dragged);
-    await dragged.click('#saveSettings');
-    const byDrag = (await readStorage(dragged)).qingchuan_schedule_v1;
-    await dragged.context().close();
-
-    const page = await openSettings(app);
-    await page.fill(`${row(0)} >> .s-content`, '起床洗漱');
-    await page.locator(`${row(0)} >> .drag`).focus();
-    await page.keyboard.press('ArrowUp');
-    assert.equal((await contents(page))[0], '起床洗漱');
-    await page.keyboard.press('ArrowDown');
-    assert.deepEqual((await contents(page)).slice(0, 2), ['晨读（古诗/课文20分钟）', '起床洗漱']);
-    assert.ok(await isFocused(page, `${row(1)} >> .drag`), 'the focus moves with the row');
-    await page.keyboard.press('Alt+ArrowDown');
-    assert.ok(await isFocused(page, `${row(2)} >> .drag`));
-    await page.click('#saveSettings');
-    assert.deepEqual((await readStorage(page)).qingchuan_schedule_v1, byDrag);
-    assert.equal(byDrag[2].content, '起床洗漱');
-    assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 });
