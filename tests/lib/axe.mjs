@@ -37,11 +37,20 @@ export function blocking(violations) {
   return violations.filter((rule) => rule.impact === 'serious' || rule.impact === 'critical');
 }
 
-/** One line per finding, for an assertion message or a report. */
+/** One line per finding, for an assertion message or a report. Contrast
+ *  examples are picked one per measured ratio, so the line shows different
+ *  colour pairs rather than the same one on five navigation buttons. */
 export function describeViolations(violations, examples = 3) {
   return violations
     .map((rule) => {
+      const seen = new Set();
       const shown = rule.nodes
+        .filter((node) => {
+          const key = node.ratio ?? node.target;
+          if (seen.has(key)) return false;
+          seen.add(key);
+          return true;
+        })
         .slice(0, examples)
         .map((node) => (node.ratio ? `${node.target} (${node.ratio}:1)` : node.target))
         .join(', ');
