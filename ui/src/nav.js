@@ -37,7 +37,7 @@ export function switchTab(tab) {
   // The panels share the document's scroll on every layout (the header and the
   // navigation are fixed or sticky), so without this a tab would open at the
   // depth the previous one was left at.
-  window.scrollTo({ top: 0, left: 0, behavior: 'instant' });
+  window.scrollTo(0, 0);
 }
 
 export function bindNavigation() {
