@@ -339,6 +339,32 @@ describe('dragging routine rows', () => {
     await page.context().close();
   });
 
+  it('↓ and Alt+↓ on a focused handle store the same routine as dragging the row there; ↑ on the first row does nothing', async () => {
+    const dragged = await openSettings(app);
+    await dragged.fill('#setSchedule .sched-row >> nth=0 >> .s-content', '起床洗漱');
+    await dragFirstBelowThird(dragged);
+    await dragged.click('#saveSettings');
+    const byDrag = (await readStorage(dragged)).qingchuan_schedule_v1;
+    await dragged.context().close();
+
+    const page = await openSettings(app);
+    const handleFocused = (n) => page.locator(`#setSchedule .sched-row >> nth=${n} >> .drag`).evaluate((el) => el === document.activeElement);
+    await page.fill('#setSchedule .sched-row >> nth=0 >> .s-content', '起床洗漱');
+    await page.locator('#setSchedule .sched-row >> nth=0 >> .drag').focus();
+    await page.keyboard.press('ArrowUp');
+    assert.equal((await contents(page))[0], '起床洗漱');
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual((await contents(page)).slice(0, 2), [SAMPLE_FIRST[1], '起床洗漱']);
+    assert.ok(await handleFocused(1), 'the focus moves with the row');
+    await page.keyboard.press('Alt+ArrowDown');
+    assert.ok(await handleFocused(2));
+    await page.click('#saveSettings');
+    assert.deepEqual((await readStorage(page)).qingchuan_schedule_v1, byDrag);
+    assert.equal(byDrag[2].content, '起床洗漱');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('ends a drag whose pointer is cancelled as if it were released', async () => {
     const page = await openSettings(app);
     await dragFirstBelowThird(page, { release: false });

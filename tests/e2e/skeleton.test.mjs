@@ -189,6 +189,29 @@ describe('page skeleton', () => {
       await page.context().close();
     });
 
+    // The document is the one scroller on both layouts; each tab is left
+    // scrolled to its end before the next one opens.
+    for (const [layout, viewport] of [['wide', { width: 1280, height: 720 }], ['phone', { width: 390, height: 844 }]]) {
+      it(`${layout} window: every tab opens at its top, its first card below the header`, async () => {
+        const page = await app.open({ viewport, storage: { qingchuan_profile_v1: PROFILE } });
+        const scrollToEnd = () => page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+        await page.locator('.nav-btn[data-tab="settings"]').click();
+        await scrollToEnd();
+        assert.ok((await page.evaluate(() => window.scrollY)) > 0, 'the settings tab scrolls');
+        for (const tab of ['check', 'read', 'today', 'timer', 'settings', 'check']) {
+          await page.locator(`.nav-btn[data-tab="${tab}"]`).click();
+          assert.equal(await page.evaluate(() => window.scrollY), 0, tab);
+          const [header, card] = await page.evaluate((id) => [
+            document.querySelector('.app-header').getBoundingClientRect().bottom,
+            document.querySelector(`#tab-${id} .card`).getBoundingClientRect().top,
+          ], tab);
+          assert.ok(card >= header && card < viewport.height / 2, `${tab}: first card at ${card}, header ends at ${header}`);
+          await scrollToEnd();
+        }
+        await page.context().close();
+      });
+    }
+
     it('a restart opens on the today tab', async () => {
       const page = await app.open({ storage: { qingchuan_profile_v1: PROFILE } });
       await page.locator('.nav-btn[data-tab="read"]').click();

@@ -1,5 +1,5 @@
-// The pickers' rules: the option tables, where a picker opens, and what the
-// time-range picker reads and confirms.
+// The pickers' rules: the option tables, where a picker opens, what the time
+// pickers read from typing, and what the time-range picker reads and confirms.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -9,6 +9,7 @@ import {
   dayTypeOf,
   repeatOf,
   pickerPosition,
+  readTypedTime,
   splitTimeRange,
   timeRangeResult,
 } from '../../ui/src/pickers.js';
@@ -84,5 +85,32 @@ describe('time-range picker', () => {
       ['', '09:00', { error: '请先选择开始时间' }],
     ];
     for (const [start, end, expected] of cases) assert.deepEqual(timeRangeResult(start, end), expected, `${start}-${end}`);
+  });
+});
+
+describe('typed times', () => {
+  it('reads four, three or colon-separated digits as HH:MM and nothing else', () => {
+    const cases = [
+      ['0730', '07:30'],
+      ['730', '07:30'],
+      ['7:30', '07:30'],
+      ['07:30', '07:30'],
+      [' 2359 ', '23:59'],
+      ['000', '00:00'],
+      ['０７３０', '07:30'],
+      ['7：30', '07:30'],
+      ['', ''],
+      ['   ', ''],
+      ['2400', null],
+      ['0760', null],
+      ['7:3', null],
+      ['7', null],
+      ['07', null],
+      ['07300', null],
+      ['7.30', null],
+      ['07:30-08:00', null],
+      ['abc', null],
+    ];
+    for (const [typed, expected] of cases) assert.equal(readTypedTime(typed), expected, JSON.stringify(typed));
   });
 });

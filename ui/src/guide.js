@@ -14,12 +14,15 @@ import {
 } from './store.js';
 import { renderDateBadge, renderSubtitle } from './header.js';
 import { startTour } from './tour.js';
+import { holdFocus, tabbableIn } from './modal-focus.js';
 
 // The five settings lists a data choice replaces, in the order they are saved.
 const GUIDE_LISTS = ['schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingPlans'];
 
 const LAST_STEP = 4;
 let currentStep = 1;
+// Ends the guide's hold on the keyboard; null while the guide is hidden.
+let releaseKeyboard = null;
 
 /** True when the profile does not stop the guide from opening: it is missing,
  *  not an object, or its name is not a non-empty text. A name of blanks only
@@ -71,17 +74,32 @@ function fillFromStoredProfile() {
   setField('guideStart', profile.startDate);
 }
 
-/** Shows the guide at step 1, its form filled from the stored profile. */
+/** Shows the guide at step 1, its form filled from the stored profile. It
+ *  holds the keyboard while shown; Esc skips it where the skip link is. */
 export function openWelcomeGuide() {
   const guide = overlay();
   if (!guide) return;
   fillFromStoredProfile();
-  showGuideStep(1);
   guide.classList.add('show');
+  releaseKeyboard ??= holdFocus(guide, {
+    onEscape: () => {
+      if (currentStep === 1) skipGuide();
+    },
+  });
+  showGuideStep(1);
 }
 
 function hideWelcomeGuide() {
   overlay()?.classList.remove('show');
+  releaseKeyboard?.();
+  releaseKeyboard = null;
+}
+
+// The step that was left is no longer drawn, so the focus moves on to the
+// first control of the step that shows.
+function focusActiveStep(guide) {
+  const step = guide.querySelector('.guide-step.active');
+  if (step) tabbableIn(step)[0]?.focus();
 }
 
 /** Makes step n the current one and marks the dots up to it. */
@@ -97,6 +115,7 @@ export function showGuideStep(n) {
     dot.classList.toggle('active', number === n);
     dot.classList.toggle('done', number < n);
   }
+  if (guide.classList.contains('show')) focusActiveStep(guide);
 }
 
 /** Replaces the five settings lists by the sample set ("sample", or any kind
@@ -139,8 +158,7 @@ function confirmData() {
   showGuideStep(LAST_STEP);
 }
 
-function skipGuide(event) {
-  event.preventDefault();
+function skipGuide() {
   // A skipped first start still stores a profile, so the data is no longer
   // "never set up"; it has no name, so the guide comes back at the next start.
   if (needsWelcomeGuide(state.profile)) {
@@ -171,7 +189,8 @@ export function bindGuide() {
       hideWelcomeGuide();
       startTour();
     } else if (target.closest('[data-guide-skip]')) {
-      skipGuide(event);
+      event.preventDefault();
+      skipGuide();
     }
   });
 }

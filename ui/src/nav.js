@@ -20,8 +20,9 @@ const RENDERERS = {
   timer: () => {},
 };
 
-/** Makes a tab active and renders it again, also when it is already active.
- *  An id without a panel is ignored, so exactly one tab stays active. */
+/** Makes a tab active, renders it again (also when it is already active) and
+ *  shows it from its top. An id without a panel is ignored, so exactly one tab
+ *  stays active. */
 export function switchTab(tab) {
   const panel = document.getElementById('tab-' + tab);
   if (!panel || !Object.hasOwn(RENDERERS, tab)) return;
@@ -33,6 +34,10 @@ export function switchTab(tab) {
   }
   for (const other of document.querySelectorAll('.tab-panel')) other.classList.toggle('active', other === panel);
   RENDERERS[tab]();
+  // The panels share the document's scroll on every layout (the header and the
+  // navigation are fixed or sticky), so without this a tab would open at the
+  // depth the previous one was left at.
+  window.scrollTo(0, 0);
 }
 
 export function bindNavigation() {

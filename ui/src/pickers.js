@@ -2,10 +2,14 @@
 // alarm time, repeat) and reordering routine rows by dragging their handle.
 // Pickers and dragging write only into the settings draft. The pickers are made
 // once at start-up and live at the end of the body; each serves one row at a time.
+// They are made for the pointer, and the keyboard reaches all of it as well: a
+// picker opened from the keyboard takes the focus and gives it back to its row.
 import { html, markup } from './html.js';
 import { ensureDraft } from './store.js';
+import { pad2 } from './calendar.js';
 import { renderCategoryBadges } from './header.js';
 import { collectSettingsForm, renderSettings, writableEntry } from './settings.js';
+import { tabbableIn } from './modal-focus.js';
 
 const FAMILY = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}'; // man ZWJ woman ZWJ girl
 const VS16 = '\uFE0F'; // emoji presentation selector
@@ -68,6 +72,26 @@ export function pickerPosition(anchor, size, viewport, { clampTop = false } = {}
 }
 
 const CLOCK_24H = /^([01]\d|2[0-3]):[0-5]\d$/;
+const TYPED_CLOCK = /^(\d{1,2}):(\d{2})$|^(\d{1,2})(\d{2})$/;
+
+/**
+ * A time typed into a picker's field as HH:MM: "0730", "730", "7:30" and
+ * "07:30" all give "07:30" (full-width digits and colon as an input method
+ * types them are read too). Blank gives "", anything else null.
+ */
+export function readTypedTime(text) {
+  const typed = String(text ?? '')
+    .trim()
+    .replace(/[０-９]/g, (digit) => String.fromCharCode(digit.charCodeAt(0) - 0xfee0))
+    .replace(/：/g, ':');
+  if (typed === '') return '';
+  const m = TYPED_CLOCK.exec(typed);
+  if (!m) return null;
+  const hours = Number(m[1] ?? m[3]);
+  const minutes = Number(m[2] ?? m[4]);
+  if (hours > 23 || minutes > 59) return null;
+  return pad2(hours) + ':' + pad2(minutes);
+}
 
 /** A routine time split for the range picker: the pieces before and after the
  *  first "-", each empty unless it is a valid 24-hour HH:MM time. */
@@ -95,13 +119,24 @@ export function timeRangeResult(start, end) {
 
 const CLOSE_DELAY_MS = 200;
 
-function makePicker(id, className) {
+/**
+ * Makes one picker element, hidden at the end of the body. `label` is its
+ * accessible name; `container` and `anchor` say where the control that opens
+ * it sits (a row of that editor, by its `data-idx`), so the focus can go back
+ * to it after the rows were drawn anew.
+ */
+function makePicker(id, className, { label, container, anchor }) {
   const el = document.createElement('div');
   el.id = id;
   el.className = className;
   el.hidden = true;
+  el.setAttribute('role', 'dialog');
+  el.setAttribute('aria-label', label);
   document.body.appendChild(el);
-  return { el, shown: false, idx: null, anchor: null, closeTimer: null };
+  // `confirm` is what Enter in one of its fields does (the time pickers' "确定").
+  const picker = { el, container, anchorSelector: anchor, shown: false, idx: null, anchor: null, closeTimer: null, confirm: null };
+  el.addEventListener('keydown', (event) => onPickerKey(picker, event));
+  return picker;
 }
 
 let iconPicker = null;
@@ -110,12 +145,23 @@ let timePicker = null;
 let alarmTimePicker = null;
 let repeatPicker = null;
 
+function allPickers() {
+  return [iconPicker, dayPicker, timePicker, alarmTimePicker, repeatPicker];
+}
+
+// An opening button tells assistive technology whether its picker is open.
+function markExpanded(anchor, expanded) {
+  if (anchor && anchor.hasAttribute('aria-expanded')) anchor.setAttribute('aria-expanded', String(expanded));
+}
+
 function showAt(picker, idx, anchor, options) {
   cancelClose(picker);
+  if (picker.anchor !== anchor) markExpanded(picker.anchor, false);
   picker.idx = idx;
   picker.anchor = anchor;
   picker.shown = true;
   picker.el.hidden = false;
+  markExpanded(anchor, true);
   // Measured only once visible, so the real size is known.
   const rect = anchor.getBoundingClientRect();
   const own = picker.el.getBoundingClientRect();
@@ -133,10 +179,24 @@ function showAt(picker, idx, anchor, options) {
 function close(picker) {
   if (!picker) return;
   cancelClose(picker);
+  markExpanded(picker.anchor, false);
   picker.shown = false;
   picker.idx = null;
   picker.anchor = null;
   picker.el.hidden = true;
+}
+
+/** The control that opens `picker` for row `idx` as the page shows it now. */
+function anchorOf(picker, idx) {
+  return document.querySelector(`#${picker.container} .set-row[data-idx="${idx}"] ${picker.anchorSelector}`);
+}
+
+// Closing from the keyboard puts the focus back on the control that opened the
+// picker, so the user carries on from the row they were in.
+function closeToAnchor(picker) {
+  const idx = picker.idx;
+  close(picker);
+  anchorOf(picker, idx)?.focus();
 }
 
 function cancelClose(picker) {
@@ -178,10 +238,62 @@ function currentEntry(listName, idx) {
   return Array.isArray(list) && list[idx] !== null && typeof list[idx] === 'object' ? list[idx] : {};
 }
 
+// A click that no pointer made: Enter or Space on a focused button, or a
+// screen reader's activation. Only these move the focus around; a pointer
+// leaves it where it was.
+function fromKeyboard(event) {
+  return event.detail === 0;
+}
+
+// ---------- keyboard inside a picker ----------
+
+// Arrows move between the options of a grid (up and down by a whole row),
+// Home and End go to the first and last; the focus stops at the ends.
+function moveAmongOptions(picker, event) {
+  const options = [...picker.el.querySelectorAll('.icon-opt')];
+  const at = options.indexOf(document.activeElement);
+  if (at < 0) return;
+  const columns = getComputedStyle(options[at].parentElement).gridTemplateColumns.split(' ').length;
+  const steps = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns };
+  let next;
+  if (event.key === 'Home') next = 0;
+  else if (event.key === 'End') next = options.length - 1;
+  else if (event.key in steps) next = at + steps[event.key];
+  else return;
+  event.preventDefault();
+  options[Math.min(Math.max(next, 0), options.length - 1)].focus();
+}
+
+// The picker sits at the end of the page, away from its row: Shift+Tab from
+// its first control goes back to the opening control, Tab from its last goes
+// on to the control after it; either way the picker closes.
+function tabOut(picker, event) {
+  const controls = tabbableIn(picker.el);
+  const edge = event.shiftKey ? controls[0] : controls[controls.length - 1];
+  if (document.activeElement !== edge) return;
+  if (event.shiftKey) event.preventDefault();
+  // Without preventDefault the Tab itself then moves on from the opening control.
+  closeToAnchor(picker);
+}
+
+function onPickerKey(picker, event) {
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    closeToAnchor(picker);
+  } else if (event.key === 'Tab') {
+    tabOut(picker, event);
+  } else if (event.key === 'Enter' && event.target instanceof HTMLInputElement) {
+    event.preventDefault();
+    if (picker.confirm) picker.confirm();
+  } else {
+    moveAmongOptions(picker, event);
+  }
+}
+
 // ---------- icon picker ----------
 
 function buildIconPicker() {
-  iconPicker = makePicker('iconFloat', 'icon-float');
+  iconPicker = makePicker('iconFloat', 'icon-float', { label: '选择图标', container: 'setSchedule', anchor: '.icon-pick' });
   iconPicker.el.innerHTML = markup(html`<div class="icon-float-title">选择图标</div><div class="icon-grid">${ICONS.map(
     (o) => html`<button type="button" class="icon-opt" data-emoji="${o.icon}"><span class="icon-opt-ic">${o.icon}</span><span class="icon-opt-label">${o.label}</span></button>`,
   )}</div>`);
@@ -190,18 +302,27 @@ function buildIconPicker() {
   iconPicker.el.addEventListener('click', (event) => {
     const option = event.target.closest('.icon-opt');
     if (!option) return;
-    const entry = draftEntry('schedule', iconPicker.idx);
+    const idx = iconPicker.idx;
+    const entry = draftEntry('schedule', idx);
     if (entry) entry.emoji = option.dataset.emoji;
     close(iconPicker);
     renderSettings();
+    if (fromKeyboard(event)) anchorOf(iconPicker, idx)?.focus();
   });
 }
 
-function iconButtonClicked(button) {
+function iconButtonClicked(button, event) {
   collectSettingsForm();
   const idx = rowIndex(button);
-  if (iconPicker.shown && iconPicker.idx === idx) close(iconPicker);
-  else showAt(iconPicker, idx, button);
+  if (iconPicker.shown && iconPicker.idx === idx) {
+    close(iconPicker);
+    return;
+  }
+  showAt(iconPicker, idx, button);
+  if (!fromKeyboard(event)) return;
+  // The grid marks no current icon; the keyboard starts on the row's own one.
+  const options = [...iconPicker.el.querySelectorAll('.icon-opt')];
+  (options.find((o) => o.dataset.emoji === button.textContent) ?? options[0]).focus();
 }
 
 // ---------- day-type and repeat pickers ----------
@@ -209,57 +330,99 @@ function iconButtonClicked(button) {
 function openDayPicker(button) {
   const idx = rowIndex(button);
   const current = dayTypeOf(currentEntry('schedule', idx).day).value;
-  dayPicker.el.innerHTML = markup(html`<div class="icon-grid day-grid">${DAY_TYPES.map(
-    (o) => html`<button type="button" class="icon-opt day-opt${o.value === current ? ' sel' : ''}" data-day="${o.value}" title="${o.label}">${o.icon}</button>`,
-  )}</div>`);
+  dayPicker.el.innerHTML = markup(html`<div class="icon-grid day-grid">${DAY_TYPES.map((o) => choiceOption(o, o.value === current, 'day-opt', html`data-day="${o.value}"`))}</div>`);
   showAt(dayPicker, idx, button);
 }
 
 function openRepeatPicker(button) {
   const idx = rowIndex(button);
   const current = repeatOf(currentEntry('alarms', idx).repeat).value;
-  repeatPicker.el.innerHTML = markup(html`<div class="icon-grid">${REPEATS.map(
-    (o) => html`<button type="button" class="icon-opt alarm-repeat-opt${o.value === current ? ' sel' : ''}" data-arepeat="${o.value}" title="${o.label}">${o.icon}</button>`,
-  )}</div>`);
+  repeatPicker.el.innerHTML = markup(html`<div class="icon-grid">${REPEATS.map((o) => choiceOption(o, o.value === current, 'alarm-repeat-opt', html`data-arepeat="${o.value}"`))}</div>`);
   showAt(repeatPicker, idx, button);
 }
 
-function buildChoicePicker(id, className, optionSelector, apply) {
-  const picker = makePicker(id, className);
+// An option shows its icon only; its label is the tooltip and what a screen
+// reader says.
+function choiceOption(option, selected, kind, data) {
+  return selected
+    ? html`<button type="button" class="icon-opt ${kind} sel" ${data} title="${option.label}" aria-label="${option.label}" aria-current="true">${option.icon}</button>`
+    : html`<button type="button" class="icon-opt ${kind}" ${data} title="${option.label}" aria-label="${option.label}">${option.icon}</button>`;
+}
+
+// Opened from the keyboard, the focus starts on the option now in use.
+function focusSelectedOption(picker) {
+  picker.el.querySelector('.icon-opt.sel')?.focus();
+}
+
+function buildChoicePicker(id, className, where, optionSelector, apply) {
+  const picker = makePicker(id, className, where);
   picker.el.addEventListener('pointerenter', () => cancelClose(picker));
   picker.el.addEventListener('pointerleave', (event) => leavePicker(picker, event));
   picker.el.addEventListener('click', (event) => {
     const option = event.target.closest(optionSelector);
     if (!option) return;
-    apply(picker.idx, option);
+    const idx = picker.idx;
+    apply(idx, option);
     close(picker);
     renderSettings();
+    if (fromKeyboard(event)) anchorOf(picker, idx)?.focus();
   });
   return picker;
+}
+
+// ---------- typed time fields ----------
+
+// The last time each picker field held that reads as one: typing that does not
+// read as a time is put back to it rather than guessed at.
+const lastTime = new WeakMap();
+
+function setTimeField(input, time) {
+  input.value = time;
+  lastTime.set(input, time);
+}
+
+/** The field's time (HH:MM or empty); what was typed is tidied in place. */
+function timeFieldValue(input) {
+  const time = readTypedTime(input.value) ?? lastTime.get(input) ?? '';
+  setTimeField(input, time);
+  return time;
+}
+
+function timeFieldMarkup(className) {
+  return html`<input type="text" class="${className}" inputmode="numeric" autocomplete="off" spellcheck="false" placeholder="--:--">`;
 }
 
 // ---------- time-range picker ----------
 
 function buildTimePicker() {
-  timePicker = makePicker('timePickFloat', 'icon-float time-pick-float');
+  timePicker = makePicker('timePickFloat', 'icon-float time-pick-float', { label: '选择时间段', container: 'setSchedule', anchor: '.s-time' });
   timePicker.el.innerHTML = markup(html`<div class="tp-row">
-    <label class="tp-field"><span>开始</span><input type="time" class="tp-start"></label>
-    <label class="tp-field"><span>结束</span><input type="time" class="tp-end"></label>
+    <label class="tp-field"><span>开始</span>${timeFieldMarkup('tp-start')}</label>
+    <label class="tp-field"><span>结束</span>${timeFieldMarkup('tp-end')}</label>
   </div>
   <button type="button" class="btn tp-ok">确定</button>`);
   const start = timePicker.el.querySelector('.tp-start');
+  const end = timePicker.el.querySelector('.tp-end');
   start.addEventListener('input', limitEnd);
-  start.addEventListener('change', limitEnd);
-  timePicker.el.querySelector('.tp-ok').addEventListener('click', confirmTimeRange);
+  start.addEventListener('change', () => {
+    timeFieldValue(start);
+    limitEnd();
+  });
+  end.addEventListener('change', () => timeFieldValue(end));
+  timePicker.el.querySelector('.tp-ok').addEventListener('click', (event) => confirmTimeRange(fromKeyboard(event)));
+  timePicker.confirm = () => confirmTimeRange(true);
 }
 
-// While 开始 has a value, 结束 cannot go before it.
+// While 开始 holds a time, 结束 cannot go before it. A start still being typed
+// sets no limit yet.
 function limitEnd() {
-  const start = timePicker.el.querySelector('.tp-start');
+  const startTime = readTypedTime(timePicker.el.querySelector('.tp-start').value);
   const end = timePicker.el.querySelector('.tp-end');
-  if (start.value) {
-    end.min = start.value;
-    if (end.value && end.value < start.value) end.value = '';
+  if (startTime === null) return;
+  if (startTime) {
+    end.min = startTime;
+    const endTime = readTypedTime(end.value);
+    if (endTime && endTime < startTime) setTimeField(end, '');
   } else {
     end.removeAttribute('min');
   }
@@ -269,8 +432,8 @@ function openTimePicker(field) {
   const idx = rowIndex(field);
   const { start, end } = splitTimeRange(currentEntry('schedule', idx).time);
   const startInput = timePicker.el.querySelector('.tp-start');
-  timePicker.el.querySelector('.tp-end').value = end;
-  startInput.value = start;
+  setTimeField(timePicker.el.querySelector('.tp-end'), end);
+  setTimeField(startInput, start);
   limitEnd();
   showAt(timePicker, idx, field);
   startInput.focus();
@@ -280,9 +443,9 @@ function scheduleTimeField(idx) {
   return document.querySelector(`#setSchedule .sched-row[data-idx="${idx}"] .s-time`);
 }
 
-function confirmTimeRange() {
-  const start = timePicker.el.querySelector('.tp-start').value;
-  const end = timePicker.el.querySelector('.tp-end').value;
+function confirmTimeRange(byKeyboard) {
+  const start = timeFieldValue(timePicker.el.querySelector('.tp-start'));
+  const end = timeFieldValue(timePicker.el.querySelector('.tp-end'));
   const result = timeRangeResult(start, end);
   if (result.error) {
     window.alert(result.error);
@@ -295,29 +458,33 @@ function confirmTimeRange() {
     if (field) field.value = result.time;
     renderCategoryBadges();
   }
-  close(timePicker);
+  if (byKeyboard) closeToAnchor(timePicker);
+  else close(timePicker);
 }
 
 // ---------- alarm-time picker ----------
 
 function buildAlarmTimePicker() {
-  alarmTimePicker = makePicker('alarmTimeFloat', 'icon-float time-pick-float');
-  alarmTimePicker.el.innerHTML = markup(html`<label class="tp-field"><span>时间</span><input type="time" class="at-time"></label>
+  alarmTimePicker = makePicker('alarmTimeFloat', 'icon-float time-pick-float', { label: '选择提醒时间', container: 'setAlarms', anchor: '.alarm-time' });
+  alarmTimePicker.el.innerHTML = markup(html`<label class="tp-field"><span>时间</span>${timeFieldMarkup('at-time')}</label>
   <button type="button" class="btn green at-ok">确定</button>`);
-  alarmTimePicker.el.querySelector('.at-ok').addEventListener('click', confirmAlarmTime);
+  const input = alarmTimePicker.el.querySelector('.at-time');
+  input.addEventListener('change', () => timeFieldValue(input));
+  alarmTimePicker.el.querySelector('.at-ok').addEventListener('click', (event) => confirmAlarmTime(fromKeyboard(event)));
+  alarmTimePicker.confirm = () => confirmAlarmTime(true);
 }
 
 function openAlarmTimePicker(field) {
   const idx = rowIndex(field);
   const input = alarmTimePicker.el.querySelector('.at-time');
   const time = currentEntry('alarms', idx).time;
-  input.value = CLOCK_24H.test(String(time ?? '')) ? time : '';
+  setTimeField(input, CLOCK_24H.test(String(time ?? '')) ? time : '');
   showAt(alarmTimePicker, idx, field, { clampTop: true });
   input.focus();
 }
 
-function confirmAlarmTime() {
-  const time = alarmTimePicker.el.querySelector('.at-time').value;
+function confirmAlarmTime(byKeyboard) {
+  const time = timeFieldValue(alarmTimePicker.el.querySelector('.at-time'));
   if (!time) {
     window.alert('请选择时间');
     return;
@@ -329,10 +496,11 @@ function confirmAlarmTime() {
     const field = document.querySelector(`#setAlarms .alarm-row[data-idx="${alarmTimePicker.idx}"] .alarm-time`);
     if (field) field.value = time;
   }
-  close(alarmTimePicker);
+  if (byKeyboard) closeToAnchor(alarmTimePicker);
+  else close(alarmTimePicker);
 }
 
-// ---------- pointer and click wiring ----------
+// ---------- pointer, click and key wiring ----------
 
 function closestIn(target, selector, containerId) {
   const el = target.closest(selector);
@@ -373,17 +541,26 @@ function onDocumentClick(event) {
   if (!target) return;
 
   const icon = closestIn(target, '.icon-pick', 'setSchedule');
-  if (icon) iconButtonClicked(icon);
+  if (icon) iconButtonClicked(icon, event);
 
   const dayButton = closestIn(target, '.day-pick-btn', 'setSchedule');
   if (dayButton) {
     collectSettingsForm();
     openDayPicker(dayButton);
+    if (fromKeyboard(event)) focusSelectedOption(dayPicker);
   } else if (dayPicker.shown && !dayPicker.el.contains(target)) {
     close(dayPicker);
   }
 
-  if (repeatPicker.shown && !target.closest('.alarm-repeat-btn') && !repeatPicker.el.contains(target)) close(repeatPicker);
+  // The pointer opens the repeat picker by coming over its button; Enter or
+  // Space on the button opens it for the keyboard.
+  const repeatButton = closestIn(target, '.alarm-repeat-btn', 'setAlarms');
+  if (repeatButton && fromKeyboard(event)) {
+    openRepeatPicker(repeatButton);
+    focusSelectedOption(repeatPicker);
+  } else if (repeatPicker.shown && !target.closest('.alarm-repeat-btn') && !repeatPicker.el.contains(target)) {
+    close(repeatPicker);
+  }
 
   const timeField = closestIn(target, '.s-time', 'setSchedule');
   if (timeField) openTimePicker(timeField);
@@ -392,6 +569,29 @@ function onDocumentClick(event) {
   const alarmTime = closestIn(target, '.alarm-time', 'setAlarms');
   if (alarmTime) openAlarmTimePicker(alarmTime);
   else if (alarmTimePicker.shown && !alarmTimePicker.el.contains(target)) close(alarmTimePicker);
+}
+
+// Keys on the rows: a time field opens its picker with Enter or Alt+↓ (the
+// routine's time can still be typed straight into the row), a drag handle
+// moves its row with ↑ and ↓, and Esc closes whatever picker is open.
+function onDocumentKey(event) {
+  const target = event.target instanceof Element ? event.target : null;
+  if (!target || allPickers().some((picker) => picker.el.contains(target))) return;
+  const opens = event.key === 'Enter' || (event.altKey && event.key === 'ArrowDown');
+  const timeField = closestIn(target, '.s-time', 'setSchedule');
+  const alarmTime = closestIn(target, '.alarm-time', 'setAlarms');
+  if (opens && timeField) {
+    event.preventDefault();
+    openTimePicker(timeField);
+  } else if ((opens || event.key === ' ') && alarmTime) {
+    event.preventDefault();
+    openAlarmTimePicker(alarmTime);
+  } else if (event.key === 'Escape') {
+    for (const picker of allPickers()) close(picker);
+  } else {
+    const handle = closestIn(target, '.drag', 'setSchedule');
+    if (handle) moveRowByKey(handle, event);
+  }
 }
 
 // ---------- dragging routine rows ----------
@@ -451,6 +651,23 @@ function onDragEnd() {
   }
 }
 
+// ↑ and ↓ on a handle (Alt held or not) move its row one place, with the same
+// effect on the draft as dragging it there; the focus stays on the handle.
+function moveRowByKey(handle, event) {
+  const up = event.key === 'ArrowUp';
+  if (!up && event.key !== 'ArrowDown') return;
+  event.preventDefault();
+  const row = handle.closest('.sched-row');
+  const neighbour = up ? row.previousElementSibling : row.nextElementSibling;
+  if (!neighbour || !neighbour.matches('.sched-row')) return;
+  if (up) neighbour.before(row);
+  else neighbour.after(row);
+  const position = [...row.parentElement.children].indexOf(row);
+  rebuildScheduleFromDOM();
+  renderSettings();
+  document.querySelectorAll('#setSchedule .sched-row .drag')[position]?.focus();
+}
+
 /** Makes the draft's routine follow the routine editor's rows in their current
  *  page order, carrying each row's typed time and content along. */
 export function rebuildScheduleFromDOM() {
@@ -476,13 +693,15 @@ export function rebuildScheduleFromDOM() {
 export function createPickers() {
   if (iconPicker) return;
   buildIconPicker();
-  dayPicker = buildChoicePicker('dayFloat', 'icon-float day-float', '.day-opt', (idx, option) => {
+  const dayWhere = { label: '选择日期类型', container: 'setSchedule', anchor: '.day-pick-btn' };
+  dayPicker = buildChoicePicker('dayFloat', 'icon-float day-float', dayWhere, '.day-opt', (idx, option) => {
     const entry = draftEntry('schedule', idx);
     if (entry) entry.day = option.dataset.day;
   });
   buildTimePicker();
   buildAlarmTimePicker();
-  repeatPicker = buildChoicePicker('alarmRepeatFloat', 'icon-float alarm-repeat-float', '.alarm-repeat-opt', (idx, option) => {
+  const repeatWhere = { label: '选择重复方式', container: 'setAlarms', anchor: '.alarm-repeat-btn' };
+  repeatPicker = buildChoicePicker('alarmRepeatFloat', 'icon-float alarm-repeat-float', repeatWhere, '.alarm-repeat-opt', (idx, option) => {
     const alarm = draftEntry('alarms', idx);
     if (alarm) alarm.repeat = option.dataset.arepeat;
   });
@@ -490,5 +709,6 @@ export function createPickers() {
   document.addEventListener('pointerover', onPointerOver);
   document.addEventListener('pointerout', onPointerOut);
   document.addEventListener('click', onDocumentClick);
+  document.addEventListener('keydown', onDocumentKey);
   document.addEventListener('pointerdown', onDragStart);
 }

@@ -138,64 +138,64 @@ function entryOf(list, i) {
 function scheduleRowView(row, i) {
   const day = dayTypeOf(row.day);
   return html`<div class="set-row sched-row" data-idx="${i}">
-    <span class="drag" title="按住 ☰ 拖动排序">☰</span>
-    <button type="button" class="icon-pick" data-idx="${i}" title="鼠标移到这里选图标">${text(row.emoji) || '📌'}</button>
-    <button type="button" class="day-pick-btn" data-idx="${i}" title="${day.label}">${day.icon}</button>
-    <input type="text" class="s-time" data-sfield="time" data-idx="${i}" placeholder="时间" value="${text(row.time)}" autocomplete="off">
-    <input type="text" class="s-content" data-sfield="content" data-idx="${i}" placeholder="内容" value="${text(row.content)}">
+    <button type="button" class="drag" title="按住 ☰ 拖动排序" aria-label="拖动排序（可按 ↑ ↓ 键移动）">☰</button>
+    <button type="button" class="icon-pick" data-idx="${i}" title="鼠标移到这里选图标" aria-label="图标：${text(row.emoji) || '📌'}" aria-haspopup="dialog" aria-expanded="false">${text(row.emoji) || '📌'}</button>
+    <button type="button" class="day-pick-btn" data-idx="${i}" title="${day.label}" aria-label="日期类型：${day.label}" aria-haspopup="dialog" aria-expanded="false">${day.icon}</button>
+    <input type="text" class="s-time" data-sfield="time" data-idx="${i}" placeholder="时间" aria-label="时间" value="${text(row.time)}" autocomplete="off">
+    <input type="text" class="s-content" data-sfield="content" data-idx="${i}" placeholder="内容" aria-label="内容" value="${text(row.content)}">
     <div class="cat-pick">${CATEGORIES.map((c) => categoryButton(c.id, row.type === c.id, i))}</div>
-    <button type="button" class="del" data-del="sched" data-idx="${i}" title="删除">✕</button>
+    <button type="button" class="del" data-del="sched" data-idx="${i}" title="删除" aria-label="删除">✕</button>
   </div>`;
 }
 
 function categoryButton(id, on, i) {
   const color = categoryColor(id);
   return on
-    ? html`<button type="button" class="cat-pick-btn on" data-cat="${id}" data-idx="${i}" style="background:${color};border-color:${color}">${id}</button>`
-    : html`<button type="button" class="cat-pick-btn" data-cat="${id}" data-idx="${i}" style="--cat:${color}">${id}</button>`;
+    ? html`<button type="button" class="cat-pick-btn on" data-cat="${id}" data-idx="${i}" aria-pressed="true" style="background:${color};border-color:${color}">${id}</button>`
+    : html`<button type="button" class="cat-pick-btn" data-cat="${id}" data-idx="${i}" aria-pressed="false" style="--cat:${color}">${id}</button>`;
 }
 
 function taskRowView(task, i) {
   return html`<div class="set-row task-row">
-    <input type="text" data-tfield="name" data-idx="${i}" placeholder="任务名" value="${text(task.name)}">
-    <input type="text" data-tfield="target" data-idx="${i}" placeholder="目标，如 1页" value="${text(task.target)}">
-    <button type="button" class="del" data-del="task" data-idx="${i}" title="删除">✕</button>
+    <input type="text" data-tfield="name" data-idx="${i}" placeholder="任务名" aria-label="任务名" value="${text(task.name)}">
+    <input type="text" data-tfield="target" data-idx="${i}" placeholder="目标，如 1页" aria-label="目标" value="${text(task.target)}">
+    <button type="button" class="del" data-del="task" data-idx="${i}" title="删除" aria-label="删除">✕</button>
   </div>`;
 }
 
 function alarmRowView(alarm, i) {
   const repeat = repeatOf(alarm.repeat);
   return html`<div class="set-row alarm-row" data-idx="${i}">
-    <label class="alarm-on" title="启用"><input type="checkbox" data-afield="enabled" data-idx="${i}"${alarm.enabled === false ? '' : html` checked`}></label>
-    <input type="text" class="alarm-content" data-afield="content" data-idx="${i}" placeholder="提醒内容" value="${text(alarm.content)}">
-    <input type="text" class="alarm-time" data-afield="time" data-idx="${i}" placeholder="时间" value="${text(alarm.time)}" readonly>
-    <button type="button" class="alarm-repeat-btn" data-idx="${i}" title="${repeat.label}">${repeat.icon}</button>
-    <button type="button" class="del" data-del="alarm" data-idx="${i}" title="删除">✕</button>
+    <label class="alarm-on" title="启用"><input type="checkbox" data-afield="enabled" data-idx="${i}" aria-label="启用"${alarm.enabled === false ? '' : html` checked`}></label>
+    <input type="text" class="alarm-content" data-afield="content" data-idx="${i}" placeholder="提醒内容" aria-label="提醒内容" value="${text(alarm.content)}">
+    <input type="text" class="alarm-time" data-afield="time" data-idx="${i}" placeholder="时间" aria-label="时间" value="${text(alarm.time)}" readonly>
+    <button type="button" class="alarm-repeat-btn" data-idx="${i}" title="${repeat.label}" aria-label="重复：${repeat.label}" aria-haspopup="dialog" aria-expanded="false">${repeat.icon}</button>
+    <button type="button" class="del" data-del="alarm" data-idx="${i}" title="删除" aria-label="删除">✕</button>
   </div>`;
 }
 
 function milestoneRowView(milestone, i) {
   return html`<div class="set-row milestone-row">
-    <input type="date" data-mfield="date" data-idx="${i}" value="${text(milestone.date)}">
-    <input type="text" data-mfield="name" data-idx="${i}" placeholder="目标名称" value="${text(milestone.name)}">
-    <button type="button" class="del" data-del="milestone" data-idx="${i}" title="删除">✕</button>
+    <input type="date" data-mfield="date" data-idx="${i}" aria-label="日期" value="${text(milestone.date)}">
+    <input type="text" data-mfield="name" data-idx="${i}" placeholder="目标名称" aria-label="目标名称" value="${text(milestone.name)}">
+    <button type="button" class="del" data-del="milestone" data-idx="${i}" title="删除" aria-label="删除">✕</button>
   </div>`;
 }
 
 function readingPlanRowView(plan, i) {
   const mode = READING_MODES.some((m) => m.value === plan.mode) ? plan.mode : READING_MODES[0].value;
   return html`<div class="rp-row" data-idx="${i}">
-    <input type="text" class="rp-name" data-rfield="name" data-idx="${i}" placeholder="书名" value="${text(plan.name)}">
-    <select class="rp-mode" data-rfield="mode" data-idx="${i}">${READING_MODES.map((m) =>
+    <input type="text" class="rp-name" data-rfield="name" data-idx="${i}" placeholder="书名" aria-label="书名" value="${text(plan.name)}">
+    <select class="rp-mode" data-rfield="mode" data-idx="${i}" aria-label="计量">${READING_MODES.map((m) =>
       m.value === mode
         ? html`<option value="${m.value}" selected>${m.label}</option>`
         : html`<option value="${m.value}">${m.label}</option>`,
     )}</select>
-    <input type="text" class="rp-num" data-rfield="daily" data-idx="${i}" inputmode="numeric" placeholder="日量（如：30）" value="${amountText(plan.daily)}">
-    <input type="text" class="rp-num" data-rfield="total" data-idx="${i}" inputmode="numeric" placeholder="总量（如：300）" value="${amountText(plan.total)}">
+    <input type="text" class="rp-num" data-rfield="daily" data-idx="${i}" inputmode="numeric" placeholder="日量（如：30）" aria-label="日量" value="${amountText(plan.daily)}">
+    <input type="text" class="rp-num" data-rfield="total" data-idx="${i}" inputmode="numeric" placeholder="总量（如：300）" aria-label="总量" value="${amountText(plan.total)}">
     <span class="rp-date-label">🚩 起始日</span>
-    <input type="date" class="rp-date" data-rfield="startDate" data-idx="${i}" value="${text(plan.startDate)}">
-    <button type="button" class="del" data-del="readingplan" data-idx="${i}" title="删除">✕</button>
+    <input type="date" class="rp-date" data-rfield="startDate" data-idx="${i}" aria-label="起始日" value="${text(plan.startDate)}">
+    <button type="button" class="del" data-del="readingplan" data-idx="${i}" title="删除" aria-label="删除">✕</button>
   </div>`;
 }
 

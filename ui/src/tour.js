@@ -4,6 +4,7 @@
 import { getTexts } from './texts.js';
 import { switchTab } from './nav.js';
 import { setupInstallPrompt, offerInstall } from './install-prompt.js';
+import { holdFocus } from './modal-focus.js';
 
 /** The settings group each step points at (the `data-tour-title` of its
  *  heading) and the step's emoji; titles and texts come from the text set. */
@@ -24,6 +25,8 @@ const FOCUS_LAYER = '10000';
 let currentStep = 0;
 // The lifted heading and the inline position and stacking it had before.
 let focus = null;
+// Ends the panel's hold on the keyboard; null while the tour is not running.
+let releaseKeyboard = null;
 
 function byId(id) {
   return document.getElementById(id);
@@ -96,6 +99,8 @@ export function hideTour() {
   byId('tourOverlay')?.classList.remove('show');
   byId('tourMask')?.classList.remove('show');
   releaseFocus();
+  releaseKeyboard?.();
+  releaseKeyboard = null;
 }
 
 /** Closes the tour at the user's request ("跳过" or "完成"). */
@@ -104,12 +109,17 @@ export function endTour() {
   offerInstall();
 }
 
-/** Starts the tour at step 1 on the settings tab. */
+/** Starts the tour at step 1 on the settings tab. The panel holds the
+ *  keyboard while the tour runs; Esc skips the tour as "跳过" does. */
 export function startTour() {
   hideTour();
   switchTab('settings');
   showTourStep(0);
-  byId('tourOverlay')?.classList.add('show');
+  const panel = byId('tourOverlay');
+  if (!panel) return;
+  panel.classList.add('show');
+  releaseKeyboard = holdFocus(panel, { onEscape: endTour });
+  byId('tourNext')?.focus();
 }
 
 function nextStep() {
