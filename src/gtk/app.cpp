@@ -4,15 +4,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/instance_lock.h"
 #include "core/options.h"
+#include "core/storage_guard.h"
 #include "gtk/gobject_ptr.h"
 #include "gtk/input_method.h"
 #include "gtk/scheme.h"
@@ -29,36 +32,55 @@ struct State {
   core::AssetTable assets;
   core::Options options;
   GtkApplication* app = nullptr;
+  core::InstanceLock lock;
+  core::StoragePaths storage_paths;
+  std::optional<core::StorageOutcome> storage;
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<MainWindow> window;
   SignalConnection automation;
   int status = 0;
 };
 
-void report_fatal(const core::AppInfo& info, const std::string& reason, bool can_show) {
-  std::fprintf(stderr, "%s: running the application failed: %s\n", info.name.c_str(), reason.c_str());
-  if (!can_show) return;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                             "%s 无法运行", info.name.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "Running the application failed: %s",
-                                           reason.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), info.name.c_str());
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
+// A message box of the app's own, over `parent` when there is one. Blocks
+// until it is answered only when asked to (before any window exists).
+void show_message(GtkWindow* parent, const std::string& title, GtkMessageType type, const std::string& primary,
+                  const std::string& secondary, bool wait) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", primary.c_str());
+  if (!secondary.empty()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
+  }
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "确定", GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  if (parent) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  if (wait) {
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return;
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialog);
+}
+
+void report_fatal(const core::AppInfo& info, const FatalReason& reason, bool can_show) {
+  std::fprintf(stderr, "%s: running the application failed: %s\n", info.name.c_str(), reason.log.c_str());
+  if (can_show) show_message(nullptr, info.name, GTK_MESSAGE_ERROR, info.name + " 无法运行", reason.shown, true);
+}
+
+std::filesystem::path profile_folder(const core::AppInfo& info) {
+  return std::filesystem::path(g_get_user_data_dir()) / info.identifier;
 }
 
 // The profile lives under the XDG data and cache folders, named by the
-// identifier, so it is per user and survives restarts and updates. The folders
-// are created by WebKit when it first writes, not here.
-WebKitWebContext* make_context(const core::AppInfo& info) {
-  char* data = g_build_filename(g_get_user_data_dir(), info.identifier.c_str(), nullptr);
+// identifier, so it is per user and survives restarts and updates; `data` is
+// that profile, or a temporary copy of it when it cannot be written.
+WebKitWebContext* make_context(const core::AppInfo& info, const std::filesystem::path& data) {
   char* cache = g_build_filename(g_get_user_cache_dir(), info.identifier.c_str(), nullptr);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data, "base-cache-directory", cache, nullptr);
-  g_free(data);
+      "base-data-directory", data.c_str(), "base-cache-directory", cache, nullptr);
   g_free(cache);
   if (!manager || webkit_website_data_manager_is_ephemeral(manager)) {
-    throw std::runtime_error("the web view's data store could not be set up");
+    if (manager) g_object_unref(manager);
+    return nullptr;
   }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
@@ -86,11 +108,20 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), state);
 }
 
-void fatal_and_quit(State* state, const std::string& reason) {
+void fatal_and_quit(State* state, const FatalReason& reason) {
   report_fatal(state->info, reason, true);
   state->status = 1;
   state->window.reset();
   g_application_quit(G_APPLICATION(state->app));
+}
+
+// Looks after the storage before the web view may open it (see
+// core/storage_guard.h) and says what the user must know.
+void prepare_storage(State* state) {
+  state->storage_paths = {profile_folder(state->info),
+                          std::filesystem::path(g_get_user_runtime_dir()) / state->info.identifier};
+  state->storage = core::prepare_storage(state->storage_paths, std::chrono::system_clock::now());
+  g_message("%s", state->storage->log.c_str());
 }
 
 void on_activate(GApplication*, gpointer data) {
@@ -99,26 +130,42 @@ void on_activate(GApplication*, gpointer data) {
     state->window->present();  // a second start brings the running window forward
     return;
   }
-  try {
-    state->context = GObjectPtr<WebKitWebContext>::adopt(make_context(state->info));
-    // Before any web view exists: a view created earlier would not know the scheme.
-    register_app_scheme(state->context.get(), state->assets);
-    if (state->options.automation) {
-      webkit_web_context_set_automation_allowed(state->context.get(), TRUE);
-      state->automation = connect(state->context.get(), "automation-started", on_automation_started, state);
-    }
-    state->window = std::make_unique<MainWindow>(
-        state->app, state->context.get(), state->info, state->assets, state->options,
-        [state](const std::string& reason) {
-          // Left to the main loop: the window that reports this is destroyed here.
-          auto* copy = new std::pair<State*, std::string>(state, reason);
-          g_idle_add_once([](gpointer p) {
-            std::unique_ptr<std::pair<State*, std::string>> args(static_cast<std::pair<State*, std::string>*>(p));
-            fatal_and_quit(args->first, args->second);
-          }, copy);
-        });
-  } catch (const std::exception& e) {
-    fatal_and_quit(state, e.what());
+  // Without a session bus a second start is not handed to the first; the
+  // lock keeps it off the storage the first one is using.
+  const auto locked = state->lock.acquire(profile_folder(state->info));
+  if (locked == core::InstanceLock::Result::kHeldElsewhere) {
+    g_message("another instance holds %s; ending", profile_folder(state->info).c_str());
+    show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。",
+                 "请使用已经打开的" + state->info.name + "窗口。", true);
+    g_application_quit(G_APPLICATION(state->app));
+    return;
+  }
+  if (locked == core::InstanceLock::Result::kUnavailable) {
+    g_message("no instance lock in %s; the storage checks decide", profile_folder(state->info).c_str());
+  }
+  prepare_storage(state);
+  state->context = GObjectPtr<WebKitWebContext>::adopt(make_context(state->info, state->storage->web_data));
+  if (!state->context) {
+    return fatal_and_quit(state, {"the web view's data store could not be set up", "网页视图的数据存储无法建立。"});
+  }
+  // Before any web view exists: a view created earlier would not know the scheme.
+  register_app_scheme(state->context.get(), state->assets);
+  if (state->options.automation) {
+    webkit_web_context_set_automation_allowed(state->context.get(), TRUE);
+    state->automation = connect(state->context.get(), "automation-started", on_automation_started, state);
+  }
+  state->window = std::make_unique<MainWindow>(
+      state->app, state->context.get(), state->info, state->assets, state->options,
+      PageFacts{state->storage->persistent}, [state](const FatalReason& reason) {
+        // Left to the main loop: the window that reports this is destroyed here.
+        auto* copy = new std::pair<State*, FatalReason>(state, reason);
+        g_idle_add_once([](gpointer p) {
+          std::unique_ptr<std::pair<State*, FatalReason>> args(static_cast<std::pair<State*, FatalReason>*>(p));
+          fatal_and_quit(args->first, args->second);
+        }, copy);
+      });
+  if (!state->storage->notice.empty()) {
+    show_message(state->window->window(), state->info.name, GTK_MESSAGE_WARNING, state->storage->notice, "", false);
   }
 }
 
@@ -147,7 +194,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   g_set_prgname(info.identifier.c_str());
   g_set_application_name(info.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    report_fatal(info, "no display could be opened", false);
+    report_fatal(info, {"no display could be opened", "无法打开显示器。"}, false);
     return 1;
   }
   avoid_xim_input_module();
@@ -167,6 +214,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   state.window.reset();
   state.automation.disconnect();
   state.context.reset();
+  if (state.storage) core::remove_snapshot(*state.storage, state.storage_paths);
   g_object_unref(state.app);
   return state.status != 0 ? state.status : status;
 }

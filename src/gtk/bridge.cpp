@@ -57,7 +57,7 @@ constexpr const char* kRelayScript = R"JS((() => {
 // Runs in the page's own world before any page script. The handshake listener
 // is registered first and in the capture phase, so page scripts never see the
 // port message.
-constexpr const char* kPageScript = R"JS((() => {
+constexpr const char* kPageScript = R"JS(((facts) => {
   'use strict';
   const pending = new Map();
   const queued = [];
@@ -116,10 +116,10 @@ constexpr const char* kPageScript = R"JS((() => {
     }
   });
   Object.defineProperty(window, 'qingchuanHost', {
-    value: Object.freeze({ invoke, answer }),
+    value: Object.freeze({ invoke, answer, storage: Object.freeze({ ...facts.storage }) }),
     enumerable: false, configurable: false, writable: false,
   });
-})();)JS";
+}))JS";
 
 void add_script(WebKitUserContentManager* manager, const char* source, const char* world) {
   WebKitUserScript* script =
@@ -157,11 +157,16 @@ void BridgeAnswer::reject(const std::string& message) {
   webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
 }
 
-Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info) : service_(std::move(info)) {
+Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts facts)
+    : service_(std::move(info)) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kWorldName);
   message_ = connect(manager, "script-message-with-reply-received::qingchuanHost", on_message, this);
   add_script(manager, kRelayScript, kWorldName);
-  add_script(manager, kPageScript, nullptr);
+  // What the page must know before its first line runs, handed in as the
+  // script's argument.
+  const std::string facts_json = std::string("{\"storage\":{\"persistent\":") +
+                                 (facts.storage_persistent ? "true" : "false") + "}}";
+  add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 
 void Bridge::add_method(const std::string& method, Handler handler) {

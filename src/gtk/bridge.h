@@ -39,6 +39,13 @@ class BridgeAnswer {
   GObjectPtr<JSCContext> context_;
 };
 
+/// Facts the page reads from window.qingchuanHost at its start.
+struct PageFacts {
+  // False when nothing the page stores will be there next time (a full disk,
+  // a read-only folder): the page then says so at every save.
+  bool storage_persistent = true;
+};
+
 class Bridge {
  public:
   /// Answers a host method: the params as JSON text, and the answer to give.
@@ -49,7 +56,7 @@ class Bridge {
 
   /// Installs the scripts and the handler on `manager`. `view` is asked for
   /// its address to check that the caller is the app's own page.
-  Bridge(WebKitUserContentManager* manager, core::AppInfo info);
+  Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts facts);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 

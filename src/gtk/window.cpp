@@ -92,12 +92,13 @@ WebKitSettings* make_settings(const core::Options& options) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const core::AppInfo& info,
-                       core::AssetTable assets, const core::Options& options, FatalHandler on_fatal)
+                       core::AssetTable assets, const core::Options& options, PageFacts facts,
+                       FatalHandler on_fatal)
     : on_fatal_(std::move(on_fatal)),
       window_(gtk_application_window_new(app)),
       view_(nullptr),
       content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
-      bridge_(content_.get(), info),
+      bridge_(content_.get(), info, facts),
       notifications_(context, info.name, GTK_WINDOW(window_)),
       downloads_(context),
       script_dialogs_(GTK_WINDOW(window_), info.name),
@@ -260,7 +261,8 @@ void MainWindow::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
                                                                           : "was ended";
   if (self->closing_) return self->finish_close();
   if (!self->started_) {
-    self->on_fatal_(std::string("the web view's process ") + why + " before the page could load");
+    self->on_fatal_({std::string("the web view's process ") + why + " before the page could load",
+                     "显示界面的网页进程在页面加载前意外退出。"});
     return;
   }
   g_warning("the web view's process %s; reloading the page", why);

@@ -22,20 +22,27 @@
 
 namespace qingchuan::gtk {
 
+/// A failure that ends the start: in English for the log, in Chinese for the user.
+struct FatalReason {
+  std::string log;
+  std::string shown;
+};
+
 class MainWindow {
  public:
-  using FatalHandler = std::function<void(const std::string& reason)>;
+  using FatalHandler = std::function<void(const FatalReason& reason)>;
 
   /// Creates the window and its web view and starts loading the start page.
   /// `on_fatal` is called when the web view turns out unusable before the
   /// start page has loaded.
   MainWindow(GtkApplication* app, WebKitWebContext* context, const core::AppInfo& info, core::AssetTable assets,
-             const core::Options& options, FatalHandler on_fatal);
+             const core::Options& options, PageFacts facts, FatalHandler on_fatal);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   WebKitWebView* view() const { return view_; }
+  GtkWindow* window() const { return GTK_WINDOW(window_); }
   void present() { gtk_window_present(GTK_WINDOW(window_)); }
 
   /// Hides the window, moves the page to a blank one so that its pagehide and

@@ -1,7 +1,7 @@
 import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, persist,
+  KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, persist, markStorageNotPersistent,
   normalizeAlarms, makeSettingsDraft, getDraft, onSaveFailure, syncPlanFinishToDraft,
 } from '../../ui/src/store.js';
 import { sampleList } from '../../ui/src/sample-data.js';
@@ -144,6 +144,18 @@ describe('records', () => {
     assert.equal(persist('tasks'), false);
     assert.deepEqual(failed, [KEYS.tasks]);
     assert.equal(state.tasks.at(-1).id, 't1', 'the in-memory change stays');
+  });
+
+  it('on storage that will not be kept, writes go on but every save reports failure, and the listeners hear it at once', () => {
+    const heard = [];
+    onSaveFailure((key) => heard.push(key));
+    const storage = memoryStorage();
+    useStorage(storage);
+    markStorageNotPersistent();
+    assert.deepEqual(heard, [null]);
+    assert.equal(saveRecord('k', [1]), false);
+    assert.equal(storage.map.get('k'), '[1]', 'this session still reads it back');
+    assert.deepEqual(heard, [null, 'k']);
   });
 
   it('normalizeAlarms gives no alarms for anything but a list', () => {

@@ -10,6 +10,12 @@ export function isDesktopHost() {
   return bridge() !== null;
 }
 
+/** False when the desktop host found at start that nothing stored now would
+ *  be there next time (a full disk, a folder that cannot be written). */
+export function hostStorageIsPersistent() {
+  return bridge()?.storage?.persistent !== false;
+}
+
 /** Calls a host service; rejects when there is no host or the host refuses. */
 export function hostInvoke(method, params = {}) {
   const host = bridge();

@@ -1,6 +1,7 @@
 // Start-up: runs once when the page script loads, one step per line, in order.
 import { installErrorLogger } from './error-log.js';
-import { loadState, loadTheme, state } from './store.js';
+import { loadState, loadTheme, markStorageNotPersistent, state } from './store.js';
+import { hostStorageIsPersistent } from './host.js';
 import { bindSaveWarning } from './save-warning.js';
 import { bindNavigation } from './nav.js';
 import { bindThemes, applyTheme } from './themes.js';
@@ -25,6 +26,7 @@ installErrorLogger();
 loadState();
 
 bindSaveWarning();
+if (!hostStorageIsPersistent()) markStorageNotPersistent();
 bindNavigation();
 bindThemes();
 bindToday();

@@ -35,8 +35,12 @@ let storage = null;
 const saveFailureListeners = [];
 
 /** Hands the store the storage object to use (local storage by default). */
+// False once the desktop host has said that nothing written will be kept.
+let persistent = true;
+
 export function useStorage(backing) {
   storage = backing;
+  persistent = true;
 }
 
 function backingStorage() {
@@ -74,23 +78,37 @@ export function recordExists(key) {
   }
 }
 
+function tellSaveFailure(key) {
+  for (const listener of saveFailureListeners) {
+    try {
+      listener(key);
+    } catch {
+      // A broken listener must not turn a failed write into a crash.
+    }
+  }
+}
+
+/** Nothing written from now on will be there at the next start (the desktop
+ *  host found the disk full or the folder read-only; storage there does not
+ *  throw). Writes still go on for this session, but every save reports that
+ *  it did not stick, and the listeners hear it at once. */
+export function markStorageNotPersistent() {
+  persistent = false;
+  tellSaveFailure(null);
+}
+
 /** Stores the compact JSON of `value` under `key`. Never throws: returns false
  *  when the write failed (storage full or unavailable) and tells the listeners,
  *  so the user learns that the change will not survive a restart. */
 export function saveRecord(key, value) {
   try {
     backingStorage().setItem(key, JSON.stringify(value));
-    return true;
   } catch {
-    for (const listener of saveFailureListeners) {
-      try {
-        listener(key);
-      } catch {
-        // A broken listener must not turn a failed write into a crash.
-      }
-    }
+    tellSaveFailure(key);
     return false;
   }
+  if (!persistent) tellSaveFailure(key);
+  return persistent;
 }
 
 /** Saves one record of the state whole; true when it reached storage. */
