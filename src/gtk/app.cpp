@@ -1,6 +1,7 @@
 #include "gtk/app.h"
 
 #include <glib-unix.h>
+#include <unistd.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -169,6 +170,18 @@ void on_activate(GApplication*, gpointer data) {
   }
 }
 
+// WebKit ends the process with a fatal log message (GLib then traps) when a
+// helper process dies before it has even reported its id. The user gets the
+// app's fatal message instead of a silent crash; the process ends as GLib
+// would have ended it, only without the trap.
+const core::AppInfo* fatal_log_info = nullptr;
+
+void on_log(const char* domain, GLogLevelFlags level, const char* message, gpointer data) {
+  if (!(level & G_LOG_LEVEL_ERROR) || !fatal_log_info) return g_log_default_handler(domain, level, message, data);
+  report_fatal(*fatal_log_info, {message, "显示界面的网页进程刚启动就意外退出了。"}, true);
+  _exit(1);
+}
+
 // SIGTERM (logout, a service manager) and SIGINT take the same way out as the
 // close button, so the page's last writes are kept.
 gboolean on_signal(gpointer data) {
@@ -184,8 +197,8 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = core::parse_options(args);
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--hardware-acceleration=on|off] [--automation] [--print-to-file=PATH]\n", info.name.c_str(),
-                 error->message.c_str(), argv[0]);
+    std::fprintf(stderr, "%s: %s\nusage: %s [--hardware-acceleration=on|off] [--automation] [--print-to-file=PATH]\n",
+                 info.name.c_str(), error->message.c_str(), argv[0]);
     return 2;
   }
 
@@ -198,6 +211,8 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
     return 1;
   }
   avoid_xim_input_module();
+  fatal_log_info = &info;
+  g_log_set_default_handler(on_log, nullptr);
 
   State state(info, assets, std::get<core::Options>(parsed));
   state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);

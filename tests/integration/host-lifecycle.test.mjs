@@ -4,12 +4,12 @@
 // touches no data.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, waitFor,
+  HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, stopProcess, waitFor,
 } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
 
@@ -116,6 +116,30 @@ describe('desktop host lifecycle', () => {
         'the style sheet did not load');
     } finally {
       await host.quit();
+    }
+  });
+
+  // A helper process that dies before it has even reported its id makes WebKit
+  // log a fatal error, which would end the host with a trap and no word.
+  test('a web view process that dies at once ends in the fatal message, not a crash', async () => {
+    const host = spawn(hostBinary, [], { env: desktop.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    host.stderr.on('data', (d) => { stderr += d; });
+    try {
+      const webProcess = await waitFor('the web view process', () => spawnSync('pgrep', ['-P', String(host.pid), '-f', 'WebKitWebProcess'],
+        { encoding: 'utf8' }).stdout.trim(), 20000, 1);
+      process.kill(Number(webProcess.split('\n')[0]), 'SIGKILL');
+      await waitFor('the fatal message', () => stderr.includes('running the application failed'), 20000);
+      const windows = () => spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(host.pid)], { env: desktop.env, encoding: 'utf8' })
+        .stdout.trim().split('\n').filter(Boolean);
+      const dialog = await waitFor('the message box', () => windows().pop(), 10000);
+      assert.equal(host.signalCode, null, 'the host did not crash');
+      spawnSync('xdotool', ['windowfocus', '--sync', dialog], { env: desktop.env });
+      spawnSync('xdotool', ['key', 'Return'], { env: desktop.env });
+      await waitFor('the host to end', () => host.exitCode !== null || host.signalCode !== null, 10000);
+      assert.deepEqual([host.exitCode, host.signalCode], [1, null]);
+    } finally {
+      await stopProcess(host, 'SIGKILL');
     }
   });
 
