@@ -28,7 +28,7 @@ export function updateServiceBinary() {
 
 /**
  * Runs the service with the given releases ({ releases: [...] }) and page
- * origins allowed to read its answers. Resolves to { url, checkUrl, stop }.
+ * origins allowed to read its answers. Resolves to { url, checkUrl, pid, stop }.
  */
 export async function startUpdateService({ releases, origins = [] }) {
   const dir = mkdtempSync(path.join(tmpdir(), 'qc-update-'));
@@ -59,5 +59,5 @@ export async function startUpdateService({ releases, origins = [] }) {
       rmSync(dir, { recursive: true, force: true });
     }
   }
-  return { url, checkUrl: url + '/api/update/check', stop };
+  return { url, checkUrl: url + '/api/update/check', pid: child.pid, stop };
 }

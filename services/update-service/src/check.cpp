@@ -2,15 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_nesting.h"
+
 namespace qingchuan::update {
 
 using nlohmann::json;
 
-Reply error_reply(int status, std::string_view message) {
-  return {status, json{{"error", message}}.dump()};
-}
+namespace {
+// A check is one flat object; the margin leaves room for members a newer page may add.
+constexpr std::size_t kMaxNesting = 16;
+}  // namespace
 
 Reply check_update(const ReleaseTable& releases, std::string_view body) {
+  if (!json_nesting_within(body, kMaxNesting)) return error_reply(400, "the request body is nested too deeply");
   const json request = json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded()) return error_reply(400, "the request body is not JSON");
   if (!request.is_object()) return error_reply(400, "the request body must be a JSON object");

@@ -10,25 +10,18 @@
 #include <vector>
 
 #include "releases.h"
+#include "reply.h"
 
 namespace qingchuan::update {
 
-/// An HTTP answer: status code and a JSON body.
-struct Reply {
-  int status;
-  std::string body;
-};
-
 /// Answers POST /api/update/check. The body must be a JSON object with the
 /// texts "product", "platform" and "currentVersion" (a valid version);
-/// anything else gets 400 with {"error": ...}. An unknown product gets 404.
+/// anything else, a body nested more than 16 levels deep included, gets 400
+/// with {"error": ...}. An unknown product gets 404.
 /// Otherwise 200 with {"hasUpdate", "version", "changelog", "downloadUrl"},
 /// hasUpdate being true only when the newest release for the platform is
 /// numerically newer than currentVersion.
 Reply check_update(const ReleaseTable& releases, std::string_view body);
-
-/// A JSON error body {"error": message} with the given status.
-Reply error_reply(int status, std::string_view message);
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 

@@ -2,6 +2,7 @@
 // file. It listens on 127.0.0.1 only; a public deployment puts a TLS proxy in
 // front of it. Port 0 picks a free port, which is printed on the first line of
 // standard output so that a test or a supervisor can connect to it.
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -13,19 +14,30 @@
 #include <httplib.h>
 
 #include "check.h"
+#include "guarded_server.h"
 #include "releases.h"
 
 namespace {
 
 using qingchuan::update::CorsPolicy;
+using qingchuan::update::error_reply;
 using qingchuan::update::ReleaseTable;
+using qingchuan::update::Reply;
 
 constexpr const char* kCheckPath = "/api/update/check";
 constexpr const char* kHost = "127.0.0.1";
 // The desktop host serves the page from its own scheme; this is that origin.
 constexpr const char* kDesktopOrigin = "qingchuan://app";
-// A request is three short texts; anything much larger is not a check.
-constexpr std::size_t kMaxBody = 16 * 1024;
+// A request is three short texts; anything much larger is not a check. A
+// browser's head holds some twenty fields, a proxy adds a few.
+constexpr qingchuan::update::RequestLimits kLimits{
+    .max_head_bytes = 16 * 1024, .max_header_fields = 64, .max_body_bytes = 16 * 1024};
+// A check arrives in one piece within milliseconds; a client that dribbles it
+// is dropped after this long, whatever it has sent.
+constexpr std::chrono::milliseconds kRequestDeadline{3000};
+// Each connection holds a worker until it is answered or dropped, so a few
+// dozen slow clients cannot take every worker; idle workers cost little.
+constexpr std::size_t kWorkers = 64;
 
 struct Options {
   std::string releases_path;
@@ -85,6 +97,18 @@ void set_headers(httplib::Response& res, const qingchuan::update::Headers& heade
   for (const auto& [name, value] : headers) res.set_header(name, value);
 }
 
+// Reads the body, chunked or not, and stops as soon as it passes the limit.
+Reply check_request_body(const ReleaseTable& releases, const httplib::Request& req,
+                         const httplib::ContentReader& read_body) {
+  // The library would call a multipart receiver that is not given; a check is JSON anyway.
+  if (req.is_multipart_form_data()) return error_reply(400, "the request body is not JSON");
+  qingchuan::update::LimitedBody body(kLimits.max_body_bytes);
+  const bool whole = read_body([&](const char* data, std::size_t size) { return body.append({data, size}); });
+  if (body.too_large()) return error_reply(413, "request too large");
+  if (!whole) return error_reply(400, "the request body did not arrive whole");
+  return qingchuan::update::check_update(releases, body.text());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +124,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  httplib::Server server;
-  server.set_payload_max_length(kMaxBody);
+  qingchuan::update::GuardedServer server(kLimits, kRequestDeadline, kWorkers);
 
   server.Options(kCheckPath, [&](const httplib::Request& req, httplib::Response& res) {
     const auto [status, headers] =
@@ -109,36 +132,30 @@ int main(int argc, char** argv) {
     res.status = status;
     set_headers(res, headers);
   });
-  server.Post(kCheckPath, [&](const httplib::Request& req, httplib::Response& res) {
-    const auto reply = qingchuan::update::check_update(releases, req.body);
+  server.Post(kCheckPath, [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read_body) {
+    const auto reply = check_request_body(releases, req, read_body);
     set_headers(res, cors.response_headers(req.get_header_value("Origin")));
     res.status = reply.status;
     res.set_content(reply.body, "application/json");
   });
   server.Get(kCheckPath, [&](const httplib::Request& req, httplib::Response& res) {
-    const auto reply = qingchuan::update::error_reply(405, "use POST");
+    const auto reply = error_reply(405, "use POST");
     set_headers(res, cors.response_headers(req.get_header_value("Origin")));
     res.set_header("Allow", "POST, OPTIONS");
     res.status = reply.status;
     res.set_content(reply.body, "application/json");
   });
-  // Every other failure (unknown path, body too large) also answers in JSON.
+  // Every other failure the library finds (unknown path, malformed request) also answers in JSON.
   server.set_error_handler([&](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
     set_headers(res, cors.response_headers(req.get_header_value("Origin")));
     const char* message = res.status == 404 ? "not found" : res.status == 413 ? "request too large" : "bad request";
-    res.set_content(qingchuan::update::error_reply(res.status, message).body, "application/json");
+    res.set_content(error_reply(res.status, message).body, "application/json");
   });
 
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(kHost);
-    if (port < 0) {
-      std::cerr << "qingchuan-update-service: cannot bind " << kHost << "\n";
-      return 1;
-    }
-  } else if (!server.bind_to_port(kHost, port)) {
-    std::cerr << "qingchuan-update-service: cannot bind " << kHost << ":" << port << "\n";
+  const int port = server.bind_port(kHost, options.port);
+  if (port < 0) {
+    std::cerr << "qingchuan-update-service: cannot bind " << kHost << ":" << options.port << "\n";
     return 1;
   }
   std::cout << "listening on http://" << kHost << ":" << port << std::endl;

@@ -148,6 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"product null", R"({"product":null,"platform":"web","currentVersion":"1.0"})", 400,
                   R"({"error":"\"product\" must be text"})"}));
 
+TEST(Check, RefusesBodiesNestedPastSixteenLevels) {
+  const auto releases = table();
+  const auto nested = [](std::size_t levels) {
+    return R"({"product":"qingchuan","platform":"web","currentVersion":"1.1.1","x":)" + std::string(levels - 1, '[') +
+           std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_EQ(check_update(releases, nested(16)).status, 200);
+  const Reply refused = check_update(releases, nested(17));
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(json::parse(refused.body), json::parse(R"({"error":"the request body is nested too deeply"})"));
+}
+
 TEST(Cors, PreflightAllowsListedOriginsAskingForPost) {
   const CorsPolicy cors({"qingchuan://app", "http://127.0.0.1:8080"});
   const auto [status, headers] = cors.preflight("http://127.0.0.1:8080", "POST");
