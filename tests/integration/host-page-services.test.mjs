@@ -102,6 +102,13 @@ describe('desktop host page services', () => {
     assert.equal((await host.command('GET', '/window/handles')).length, 1);
   });
 
+  test('a mailto link reaches the mail program without the fields that attach local files', async () => {
+    const before = links.opened().length;
+    await clickNew('<a target="_blank" href="mailto:parent@example.com?subject=%E6%99%B4&attach=/etc/passwd&Attachment=file:///root/.bashrc&body=hi">写信</a>');
+    const opened = await waitFor('the handler to be started', () => links.opened().length > before && links.opened());
+    assert.deepEqual(opened.slice(before), ['mailto:parent@example.com?subject=%E6%99%B4&body=hi']);
+  });
+
   test('a same-window external link and an external iframe do not load', async () => {
     await clickNew(`<a id="away" href="${trap.origin}/same-window">外部</a>`);
     await host.execute(`document.body.insertAdjacentHTML('beforeend', '<iframe src="${trap.origin}/frame"></iframe>')`);
