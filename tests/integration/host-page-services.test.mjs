@@ -83,6 +83,14 @@ describe('desktop host page services', () => {
     assert.deepEqual([shown.urgency, shown.resident, shown.timeout], [2, true, 0]);
   });
 
+  test('a notification body reaches a markup-reading service escaped, so it shows as written; the title is plain text', async () => {
+    await host.execute('new Notification("⏰ <今天> & 明天", { body: "提醒时间 <今天> & 10:00" })');
+    const shown = await waitFor('the notification to reach the service',
+      () => notifications.received().find(({ summary }) => summary.includes('今天')));
+    assert.equal(shown.summary, '⏰ <今天> & 明天');
+    assert.equal(shown.body, '提醒时间 &lt;今天&gt; &amp; 10:00');
+  });
+
   // Clicked through WebDriver, as a user would: a click from script is not a
   // user gesture, and WebKit treats its new-window requests as pop-ups. The
   // link is put on top of whatever the planner shows, such as its welcome guide.
