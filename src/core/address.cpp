@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "core/build_config.h"
+#include "core/utf8.h"
 
 namespace qingchuan::core {
 
@@ -68,6 +70,19 @@ std::optional<std::string> percent_decode(std::string_view in) {
   }
   return out;
 }
+
+// Header fields of a mailto address that only shape the message.
+constexpr std::array<std::string_view, 6> kMailFields{"to", "cc", "bcc", "subject", "body", "in-reply-to"};
+
+bool is_mail_field(std::string_view field) {
+  const auto name = percent_decode(field.substr(0, field.find('=')));
+  if (!name) return false;
+  std::string lower(*name);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::ranges::find(kMailFields, lower) != kMailFields.end();
+}
+
+constexpr std::size_t kLoggedBytes = 200;
 
 }  // namespace
 
@@ -141,6 +156,43 @@ NewWindowAction decide_new_window(std::string_view uri) {
     return rest.empty() ? NewWindowAction::kRefuse : NewWindowAction::kOpenExternally;
   }
   return NewWindowAction::kRefuse;
+}
+
+std::string address_for_handler(std::string_view uri) {
+  const auto question = uri.find('?');
+  if (scheme_of(uri) != "mailto" || question == std::string_view::npos) return std::string(uri);
+  std::string out(uri.substr(0, question));
+  char separator = '?';
+  auto fields = uri.substr(question + 1);
+  while (!fields.empty()) {
+    const auto end = fields.find('&');
+    const auto field = fields.substr(0, end);
+    if (is_mail_field(field)) {
+      out += separator;
+      out += field;
+      separator = '&';
+    }
+    fields = end == std::string_view::npos ? std::string_view{} : fields.substr(end + 1);
+  }
+  return out;
+}
+
+std::string address_for_log(std::string_view uri) {
+  const auto shown = utf8_prefix(uri, kLoggedBytes);
+  std::string out;
+  out.reserve(shown.size());
+  for (const char c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  if (shown.size() < uri.size()) out += "... (" + std::to_string(uri.size()) + " bytes)";
+  return out;
 }
 
 }  // namespace qingchuan::core

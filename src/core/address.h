@@ -1,6 +1,7 @@
 // What the host decides from an address alone: whether it belongs to the app's
-// own origin (the navigation rule), which embedded file a request names, and
-// which new-window requests may leave for the system's default handler.
+// own origin (the navigation rule), which embedded file a request names, which
+// new-window requests may leave for the system's default handler and in what
+// form, and how an address is written into the log.
 #pragma once
 
 #include <optional>
@@ -27,5 +28,16 @@ std::optional<std::string> asset_path_for(std::string_view uri);
 /// the system's default handler; every other one is refused.
 enum class NewWindowAction { kOpenExternally, kRefuse };
 NewWindowAction decide_new_window(std::string_view uri);
+
+/// The address as the system's handler gets it. A mailto address keeps only
+/// the header fields a message is written with (to, cc, bcc, subject, body,
+/// in-reply-to): mail programs read others, such as attach or attachment, as
+/// a request to attach a local file. Other addresses are returned unchanged.
+std::string address_for_handler(std::string_view uri);
+
+/// The address as the log shows it: control characters written as \xNN, and
+/// anything past the first 200 bytes replaced by its length, so a page cannot
+/// fill the log or forge lines in it.
+std::string address_for_log(std::string_view uri);
 
 }  // namespace qingchuan::core

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/utf8.h"
+
 namespace qingchuan::core {
 
 namespace {
@@ -43,14 +45,6 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   return {name.substr(0, dot), name.substr(dot)};
 }
 
-// Cuts `s` to at most `max` bytes without splitting a UTF-8 sequence.
-std::string_view cut_utf8(std::string_view s, std::size_t max) {
-  if (s.size() <= max) return s;
-  std::size_t end = max;
-  while (end > 0 && (static_cast<std::uint8_t>(s[end]) & 0xC0) == 0x80) --end;
-  return s.substr(0, end);
-}
-
 }  // namespace
 
 std::string sanitize_download_name(std::string_view suggested) {
@@ -75,7 +69,7 @@ std::string sanitize_download_name(std::string_view suggested) {
   if (view.size() > kMaxNameBytes) {
     auto [stem, extension] = split_extension(view);
     if (extension.size() > kMaxNameBytes / 2) extension = {};
-    stem = cut_utf8(stem, kMaxNameBytes - extension.size());
+    stem = utf8_prefix(stem, kMaxNameBytes - extension.size());
     return std::string(stem) + std::string(extension);
   }
   return std::string(view);
@@ -85,16 +79,6 @@ std::string numbered_name(std::string_view name, unsigned n) {
   if (n == 0) return std::string(name);
   const auto [stem, extension] = split_extension(name);
   return std::string(stem) + " (" + std::to_string(n) + ")" + std::string(extension);
-}
-
-std::string DownloadNames::reserve(std::string_view suggested) {
-  const auto clean = sanitize_download_name(suggested);
-  for (unsigned n = 0;; ++n) {
-    auto candidate = numbered_name(clean, n);
-    if (reserved_.contains(candidate) || exists_(candidate)) continue;
-    reserved_.insert(candidate);
-    return candidate;
-  }
 }
 
 }  // namespace qingchuan::core

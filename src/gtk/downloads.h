@@ -1,12 +1,18 @@
-// Downloads the page starts (a[download] on blob: addresses): into the user's
-// Downloads folder under a clean name that never overwrites a file.
+// Files the page saves: its "download.save" calls (a blob: address of its own
+// and a file name), answered once the file is in the user's Downloads folder
+// or could not be put there, and a[download] clicks on such addresses.
+//
+// WebKit writes a download through any link at its destination and does not
+// create it exclusively, so it writes into a private folder of the host's;
+// the finished file is then given its place in Downloads under a name that is
+// free at that moment, never replacing or following anything there.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <string>
 
-#include "core/download_names.h"
+#include "gtk/bridge.h"
 #include "gtk/gobject_ptr.h"
 
 namespace qingchuan::gtk {
@@ -17,19 +23,22 @@ class Downloads {
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
-  void attach(WebKitWebView* view) { view_ = view; }
+  /// Offers the page "download.save" and accepts downloads from `view` only.
+  void attach(Bridge& bridge, WebKitWebView* view);
 
   /// The XDG download folder, or ~/Downloads when the user dirs are not set up.
   static std::string folder();
 
  private:
+  void save(const std::string& params, BridgeAnswer answer);
   static void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer self);
+  static void on_failed(WebKitDownload* download, GError* error, gpointer self);
   static void on_finished(WebKitDownload* download, gpointer self);
 
   WebKitWebView* view_ = nullptr;
   std::string folder_;
-  core::DownloadNames names_;
+  std::string staging_;
   SignalConnection started_;
 };
 

@@ -1,5 +1,6 @@
 #include "gtk/links.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/address.h"
@@ -11,7 +12,8 @@ namespace {
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-    g_warning("opening %s with the default handler: %s", static_cast<char*>(data), error->message);
+    g_warning("opening %s with the default handler: %s",
+              core::address_for_log(static_cast<char*>(data)).c_str(), error->message);
     g_error_free(error);
   }
   g_free(data);
@@ -22,15 +24,18 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
 void open_outside(WebKitWebView* view, const char* uri) {
   const char* page = webkit_web_view_get_uri(view);
   if (!page || !core::is_app_address(page)) {
-    g_message("refused to open %s: requested by %s", uri, page ? page : "no page");
+    g_message("refused to open %s: requested by %s", core::address_for_log(uri).c_str(),
+              page ? core::address_for_log(page).c_str() : "no page");
     return;
   }
-  if (core::decide_new_window(uri) != core::NewWindowAction::kOpenExternally) {
-    g_message("refused to open %s in a new window", uri);
+  const std::string address = core::address_for_handler(uri);
+  if (core::decide_new_window(address) != core::NewWindowAction::kOpenExternally) {
+    g_message("refused to open %s in a new window", core::address_for_log(uri).c_str());
     return;
   }
   GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
-  g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, on_launched, g_strdup(uri));
+  g_app_info_launch_default_for_uri_async(address.c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, on_launched,
+                                          g_strdup(address.c_str()));
   g_object_unref(launch);
 }
 
@@ -60,7 +65,7 @@ gboolean Links::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* deci
   if (core::is_app_address(uri) || (self->closing_ && std::string_view(uri) == "about:blank")) {
     webkit_policy_decision_use(decision);
   } else {
-    g_message("refused to load %s", uri);
+    g_message("refused to load %s", core::address_for_log(uri).c_str());
     webkit_policy_decision_ignore(decision);
   }
   return TRUE;

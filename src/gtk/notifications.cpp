@@ -2,6 +2,8 @@
 
 #include <libnotify/notify.h>
 
+#include <string>
+
 #include "core/address.h"
 #include "core/build_config.h"
 
@@ -46,6 +48,24 @@ void on_page_closed(WebKitNotification*, gpointer data) {
     g_debug("closing a notification: %s", error->message);
     g_error_free(error);
   }
+}
+
+// The body is markup for servers that announce "body-markup" (they drop what
+// looks like an unknown tag, such as "<今天>") and plain text for the others;
+// the title is plain text for all of them. So the body is escaped exactly when
+// the server will read it as markup, and every server shows the page's text.
+std::string body_for_server(const char* body) {
+  const std::string text = body ? body : "";
+  GList* capabilities = notify_get_server_caps();
+  const bool markup = g_list_find_custom(capabilities, "body-markup", [](gconstpointer a, gconstpointer b) {
+    return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b));
+  }) != nullptr;
+  g_list_free_full(capabilities, g_free);
+  if (!markup) return text;
+  char* escaped = g_markup_escape_text(text.c_str(), -1);
+  std::string out(escaped);
+  g_free(escaped);
+  return out;
 }
 
 }  // namespace
@@ -96,7 +116,8 @@ gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notific
   const std::string identifier(build::kIdentifier);
   auto* shown = new Shown{GObjectPtr<WebKitNotification>::ref(notification),
                           GObjectPtr<NotifyNotification>::adopt(notify_notification_new(
-                              webkit_notification_get_title(notification), webkit_notification_get_body(notification),
+                              webkit_notification_get_title(notification),
+                              body_for_server(webkit_notification_get_body(notification)).c_str(),
                               identifier.c_str())),
                           self->window_};
   NotifyNotification* desktop = shown->desktop.get();

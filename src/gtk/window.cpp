@@ -125,7 +125,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
 
   bridge_.attach(view_);
   notifications_.attach(view_);
-  downloads_.attach(view_);
+  downloads_.attach(bridge_, view_);
   // WebDriver can answer only WebKit's own boxes, so a window driven by tests
   // keeps them.
   if (!options.automation) script_dialogs_.attach(view_);

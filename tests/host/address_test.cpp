@@ -144,4 +144,71 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"empty", "", kRefuse}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct HandlerCase {
+  const char* name;
+  const char* uri;
+  const char* handed_on;
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const HandlerCase& row, std::ostream* out) { *out << row.name; }
+
+class AddressForHandler : public testing::TestWithParam<HandlerCase> {};
+
+TEST_P(AddressForHandler, MailAddressesLoseEverythingThatCouldAttachAFile) {
+  EXPECT_EQ(address_for_handler(GetParam().uri), GetParam().handed_on);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AddressForHandler,
+    testing::Values(
+        HandlerCase{"plain_mailto", "mailto:parent@example.com", "mailto:parent@example.com"},
+        HandlerCase{"message_fields_kept", "mailto:a@example.com?subject=%E6%99%B4&body=hi&cc=b@example.com",
+                    "mailto:a@example.com?subject=%E6%99%B4&body=hi&cc=b@example.com"},
+        HandlerCase{"attach_dropped", "mailto:a@example.com?subject=hi&attach=/home/u/.ssh/id_rsa",
+                    "mailto:a@example.com?subject=hi"},
+        HandlerCase{"attachment_dropped", "mailto:a@example.com?attachment=file:///etc/passwd&body=hi",
+                    "mailto:a@example.com?body=hi"},
+        HandlerCase{"uppercase_attach_dropped", "mailto:a@example.com?ATTACH=/etc/passwd", "mailto:a@example.com"},
+        HandlerCase{"encoded_attach_dropped", "mailto:a@example.com?%61ttach=/etc/passwd", "mailto:a@example.com"},
+        HandlerCase{"unknown_field_dropped", "mailto:a@example.com?x-mailer=1&to=b@example.com",
+                    "mailto:a@example.com?to=b@example.com"},
+        HandlerCase{"only_attach_leaves_no_query", "mailto:?attach=/etc/passwd", "mailto:"},
+        HandlerCase{"uppercase_scheme", "MAILTO:a@example.com?Attach=/etc/passwd&Subject=hi",
+                    "MAILTO:a@example.com?Subject=hi"},
+        HandlerCase{"https_unchanged", "https://example.com/?attach=1", "https://example.com/?attach=1"},
+        HandlerCase{"tel_unchanged", "tel:+861012345678", "tel:+861012345678"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// What is left after cleaning still goes through the link rule: a mail
+// address that was nothing but an attachment is not opened at all.
+TEST(AddressForHandler, NothingLeftIsRefused) {
+  EXPECT_EQ(decide_new_window(address_for_handler("mailto:?attach=/etc/passwd")), kRefuse);
+}
+
+struct LogCase {
+  const char* name;
+  std::string uri;
+  std::string logged;
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const LogCase& row, std::ostream* out) { *out << row.name; }
+
+class AddressForLog : public testing::TestWithParam<LogCase> {};
+
+TEST_P(AddressForLog, ShortAndOnOneLine) { EXPECT_EQ(address_for_log(GetParam().uri), GetParam().logged); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AddressForLog,
+    testing::Values(
+        LogCase{"short_kept", "https://example.com/", "https://example.com/"},
+        LogCase{"exactly_200_kept", "https://" + std::string(192, 'a'), "https://" + std::string(192, 'a')},
+        LogCase{"megabyte_cut", "https://" + std::string(1 << 20, 'a'),
+                "https://" + std::string(192, 'a') + "... (1048584 bytes)"},
+        LogCase{"cut_between_characters", std::string(199, 'a') + "晴", std::string(199, 'a') + "... (202 bytes)"},
+        LogCase{"newline_escaped", "https://example.com/\nforged line", "https://example.com/\\x0aforged line"},
+        LogCase{"nul_and_del_escaped", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/download_names.h"
 
@@ -36,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"backslash_removed", "..\\..\\boot.ini", "boot.ini"},
         NameCase{"control_chars_removed", std::string("a\x01\tb\nc\x7f.txt"), "abc.txt"},
         NameCase{"nul_removed", std::string("a\0b.txt", 7), "ab.txt"},
+        NameCase{"nul_keeps_what_follows", std::string("晴川历设置_小雨\0_20261215.json", 37), "晴川历设置_小雨_20261215.json"},
+        NameCase{"newline_in_chinese_name", "阅读\n记录\r.csv", "阅读记录.csv"},
         NameCase{"c1_control_removed", "a\xc2\x85" "b.txt", "ab.txt"},
         NameCase{"invalid_utf8_dropped", "\xff\xfe名\xe5.txt", "名.txt"},
         NameCase{"overlong_slash_dropped", "a\xc0\xaf" "b.txt", "ab.txt"},
@@ -46,6 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"only_separators", "///", "download"},
         NameCase{"inner_spaces_kept", "my notes.txt", "my notes.txt"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Every C0 character, DEL and every C1 character (U+0080..U+009F), one by one.
+TEST(SanitizeDownloadName, EveryControlCharacterIsDropped) {
+  std::vector<std::string> controls;
+  for (int c = 0; c < 0x20; ++c) controls.emplace_back(1, static_cast<char>(c));
+  controls.emplace_back("\x7f");
+  for (int c = 0x80; c < 0xa0; ++c) controls.push_back(std::string("\xc2") + static_cast<char>(c));
+  for (const auto& control : controls) {
+    EXPECT_EQ(sanitize_download_name("a" + control + "b.txt"), "ab.txt")
+        << "control byte " << static_cast<int>(static_cast<unsigned char>(control.back()));
+  }
+}
 
 TEST(SanitizeDownloadName, LongChineseNameIsCutAtACharacterBoundaryKeepingTheExtension) {
   std::string stem;
@@ -79,34 +93,5 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberedName,
                                          NumberedCase{"no_extension", "README", 2, "README (2)"},
                                          NumberedCase{"two_dots", "backup.tar.gz", 1, "backup.tar (1).gz"}),
                          [](const auto& row) { return std::string(row.param.name); });
-
-TEST(DownloadNames, TakenNamesOnDiskAreSkipped) {
-  const std::set<std::string> disk{"阅读记录_20260805.csv", "阅读记录_20260805 (1).csv"};
-  DownloadNames names([&](const std::string& n) { return disk.contains(n); });
-  EXPECT_EQ(names.reserve("阅读记录_20260805.csv"), "阅读记录_20260805 (2).csv");
-}
-
-TEST(DownloadNames, TwoDownloadsBeforeEitherFileExistsGetDifferentNames) {
-  DownloadNames names([](const std::string&) { return false; });
-  EXPECT_EQ(names.reserve("晴川历设置_我_20260805.json"), "晴川历设置_我_20260805.json");
-  EXPECT_EQ(names.reserve("晴川历设置_我_20260805.json"), "晴川历设置_我_20260805 (1).json");
-}
-
-TEST(DownloadNames, AReleasedNameIsDecidedByTheDiskAgain) {
-  std::set<std::string> disk;
-  DownloadNames names([&](const std::string& n) { return disk.contains(n); });
-  const auto first = names.reserve("a.csv");
-  names.release(first);
-  EXPECT_EQ(names.reserve("a.csv"), "a.csv") << "a failed download must not block its name";
-  names.release("a.csv");
-  disk.insert("a.csv");  // this one finished and is on disk now
-  EXPECT_EQ(names.reserve("a.csv"), "a (1).csv");
-}
-
-TEST(DownloadNames, ReservationUsesTheCleanName) {
-  DownloadNames names([](const std::string&) { return false; });
-  EXPECT_EQ(names.reserve("../a.csv"), "a.csv");
-  EXPECT_EQ(names.reserve("a.csv"), "a (1).csv");
-}
 
 }  // namespace

@@ -83,6 +83,14 @@ describe('desktop host page services', () => {
     assert.deepEqual([shown.urgency, shown.resident, shown.timeout], [2, true, 0]);
   });
 
+  test('a notification body reaches a markup-reading service escaped, so it shows as written; the title is plain text', async () => {
+    await host.execute('new Notification("⏰ <今天> & 明天", { body: "提醒时间 <今天> & 10:00" })');
+    const shown = await waitFor('the notification to reach the service',
+      () => notifications.received().find(({ summary }) => summary.includes('今天')));
+    assert.equal(shown.summary, '⏰ <今天> & 明天');
+    assert.equal(shown.body, '提醒时间 &lt;今天&gt; &amp; 10:00');
+  });
+
   // Clicked through WebDriver, as a user would: a click from script is not a
   // user gesture, and WebKit treats its new-window requests as pop-ups. The
   // link is put on top of whatever the planner shows, such as its welcome guide.
@@ -100,6 +108,13 @@ describe('desktop host page services', () => {
     assert.deepEqual(opened, ['https://qingchuan.invalid/credits?from=test']);
     assert.equal(await host.execute('return location.href'), 'qingchuan://app/index.html');
     assert.equal((await host.command('GET', '/window/handles')).length, 1);
+  });
+
+  test('a mailto link reaches the mail program without the fields that attach local files', async () => {
+    const before = links.opened().length;
+    await clickNew('<a target="_blank" href="mailto:parent@example.com?subject=%E6%99%B4&attach=/etc/passwd&Attachment=file:///root/.bashrc&body=hi">写信</a>');
+    const opened = await waitFor('the handler to be started', () => links.opened().length > before && links.opened());
+    assert.deepEqual(opened.slice(before), ['mailto:parent@example.com?subject=%E6%99%B4&body=hi']);
   });
 
   test('a same-window external link and an external iframe do not load', async () => {

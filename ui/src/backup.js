@@ -6,7 +6,7 @@ import { state, KEYS, saveRecord, normalizeAlarms, isPlainObject, makeSettingsDr
 import { now } from './clock.js';
 import { pad2 } from './calendar.js';
 import { showToast } from './toast.js';
-import { downloadFile } from './download.js';
+import { downloadFile, downloadFailedMessage } from './download.js';
 import { renderSettings } from './settings.js';
 import { renderToday } from './today.js';
 import { renderCheckIn } from './checkin.js';
@@ -147,10 +147,13 @@ function renderAfterReplace() {
   }
 }
 
-export function exportSettings() {
+/** Exports the saved records; says so only once the file is saved, or why it
+ *  could not be. */
+export async function exportSettings() {
   const fileName = backupFileName(state.profile, now());
-  downloadFile(fileName, new Blob([backupText(state)], { type: 'application/json' }));
-  showToast('已导出 ' + fileName + '，已保存到浏览器下载目录', 3500);
+  const saved = await downloadFile(fileName, new Blob([backupText(state)], { type: 'application/json' }));
+  if (saved.ok) showToast('已导出 ' + fileName + '，已保存到浏览器下载目录', 3500);
+  else alert(downloadFailedMessage(saved));
 }
 
 /** Imports the text of a chosen file; returns the message shown. */

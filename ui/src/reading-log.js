@@ -7,7 +7,7 @@ import { todayKey, pad2 } from './calendar.js';
 import { html, markup, setMarkup } from './html.js';
 import { now } from './clock.js';
 import { asNumber, asText, renderReading, targetsLine, unitWord } from './reading.js';
-import { downloadFile } from './download.js';
+import { downloadFile, downloadFailedMessage } from './download.js';
 
 const PICK_BOOK = '选择书名';
 
@@ -270,15 +270,17 @@ export function deleteReadingEntry(position) {
 }
 
 /** Downloads the log as a UTF-8 CSV file with a byte order mark, so that
- *  spreadsheet programs read the Chinese text correctly. */
-export function exportReadingLog() {
+ *  spreadsheet programs read the Chinese text correctly. A saved file gets no
+ *  message; one that could not be saved does. */
+export async function exportReadingLog() {
   const entries = logList();
   if (entries.length === 0) {
     alert('没有记录可导出');
     return;
   }
   const csv = '\uFEFF' + readingCsv(entries, state.readingPlans);
-  downloadFile(readingCsvName(now()), new Blob([csv], { type: 'text/csv;charset=utf-8' }));
+  const saved = await downloadFile(readingCsvName(now()), new Blob([csv], { type: 'text/csv;charset=utf-8' }));
+  if (!saved.ok) alert(downloadFailedMessage(saved));
 }
 
 /** Empties the log after confirmation. Plans are untouched, so books finished

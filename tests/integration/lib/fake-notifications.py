@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in desktop notification service for the host integration tests.
 
-Owns org.freedesktop.Notifications on the (private) session bus and appends
+Owns org.freedesktop.Notifications on the (private) session bus, announces
+body markup as most servers do (so the body it records is markup), and appends
 each Notify call to a JSON-lines file (texts, urgency, the resident hint and
 the expiry timeout), with the wall-clock time of its arrival in milliseconds
 ("at"), so a test can tell how late a reminder came. Prints
@@ -28,7 +29,7 @@ class Notifications(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
-        return ["body", "actions"]
+        return ["body", "body-markup", "actions"]
 
     @dbus.service.method(NAME, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
