@@ -89,6 +89,37 @@ describe('text input in a Chinese locale', () => {
     });
   }
 
+  // WebKitGTK's own time field turned a typed 0730 into 23:00.
+  test('times typed as digits into the time picker read as 07:30', async () => {
+    const env = { ...desktop.env, ...CHINESE };
+    const host = await HostSession.start({ ...desktop, env });
+    const click = async (selector) => {
+      const element = Object.values(await host.command('POST', '/element', { using: 'css selector', value: selector }))[0];
+      await host.command('POST', `/element/${element}/click`, {});
+    };
+    try {
+      await host.execute(`localStorage.setItem('qingchuan_profile_v1', JSON.stringify({ name: '小雨' }));
+        localStorage.setItem('qingchuan_schedule_v1', JSON.stringify([{ time: '06:00-06:30', content: '起床', emoji: '🌅', type: '休息', day: '每天' }]));`);
+      await host.command('POST', '/refresh', {});
+      await host.waitForPage();
+      await host.execute('document.querySelector(\'.nav-btn[data-tab="settings"]\').click()');
+      await click('#setSchedule .s-time');
+      await click('#timePickFloat .tp-start');
+      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
+      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      x(env, 'xdotool', 'key', 'ctrl+a');
+      x(env, 'xdotool', 'type', '--delay', '60', '0730');
+      x(env, 'xdotool', 'key', 'Tab');
+      x(env, 'xdotool', 'key', 'ctrl+a');
+      x(env, 'xdotool', 'type', '--delay', '60', '800');
+      await waitFor('the end time typed', async () => (await host.execute('return document.querySelector("#timePickFloat .tp-end").value')) === '800');
+      await click('#timePickFloat .tp-ok');
+      assert.equal(await host.execute('return document.querySelector("#setSchedule .s-time").value'), '07:30-08:00');
+    } finally {
+      await host.quit();
+    }
+  });
+
   test('with IBus running: the text shows and is stored', async () => {
     const env = { ...desktop.env, ...CHINESE, XMODIFIERS: '@im=ibus' };
     const ibus = spawn('ibus-daemon', ['--xim', '--replace', '--panel=disable'], { env, stdio: 'ignore' });
