@@ -16,8 +16,8 @@
 import { performance } from 'node:perf_hooks';
 import os from 'node:os';
 import { startApp } from '../tests/lib/app.mjs';
-import { weekFigures, streakDays } from '../ui/src/week-progress.js';
-import { orderedMilestones, weekMilestones } from '../ui/src/milestones.js';
+import { weekFigures, streakDays } from '../ui/src/rules/checkin.js';
+import { orderedMilestones, weekMilestones } from '../ui/src/rules/milestones.js';
 
 const ROUNDS = Number(process.argv[2]) || 100;
 const WARM_UP = 5;

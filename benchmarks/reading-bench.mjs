@@ -11,8 +11,8 @@
 // pass the browser needs before it can paint.
 import { performance } from 'node:perf_hooks';
 import { startApp } from '../tests/lib/app.mjs';
-import { tallyLog, bookProgress } from '../ui/src/reading.js';
-import { sortedLog, readingCsv } from '../ui/src/reading-log.js';
+import { tallyLog, bookProgress } from '../ui/src/rules/reading.js';
+import { sortedLog, readingCsv } from '../ui/src/rules/reading-log.js';
 
 const ROUNDS = Number(process.argv[2]) || 30;
 const WARM_UP = 3;

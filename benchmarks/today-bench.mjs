@@ -7,9 +7,7 @@
 //
 //   node benchmarks/today-bench.mjs [rounds]
 import { performance } from 'node:perf_hooks';
-import { createReminderMemory, takeDueAlarm } from '../ui/src/reminders.js';
-import { todayReminderList } from '../ui/src/alarms.js';
-import { findRowAlarm } from '../ui/src/today.js';
+import { createReminderMemory, findRowAlarm, takeDueAlarm, todayReminderList } from '../ui/src/rules/alarms.js';
 
 const ROUNDS = Number(process.argv[2]) || 200;
 const ALARMS = 2000;

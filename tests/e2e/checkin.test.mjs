@@ -209,8 +209,10 @@ describe('check tab', () => {
       ]);
       assert.equal(await page.locator('#milestoneList .btn.soft').getAttribute('data-milestone'), '2026-08-05||今天到期');
       assert.deepEqual((await readStorage(page)).qingchuan_milestone_v1, { '2026-08-05||今天到期': true });
-      // The check tab was drawn by the toggle too.
+      // The check tab, hidden during the toggle, shows it when it opens.
+      await page.click('.nav-btn[data-tab="check"]');
       assert.equal(await page.locator('#milestoneCheckList .milestone').count(), 4);
+      assert.equal(await page.locator('#milestoneCheckList .btn.soft').getAttribute('data-milestone'), '2026-08-05||今天到期');
       await page.context().close();
     });
 

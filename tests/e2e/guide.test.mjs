@@ -1,7 +1,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, readStorage } from '../lib/app.mjs';
-import { sampleList } from '../../ui/src/sample-data.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 const LISTS = {
   schedule: 'qingchuan_schedule_v1',

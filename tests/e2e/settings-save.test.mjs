@@ -89,7 +89,7 @@ async function probeBundle() {
   const result = await build({
     stdin: {
       contents: `import './main.js';
-        import { hasUnsavedSettingsEdits, saveSettings } from './settings.js';
+        import { hasUnsavedSettingsEdits, saveSettings } from './views/settings/editors.js';
         window.__settings = { hasUnsavedSettingsEdits, saveSettings };`,
       resolveDir: SRC,
       loader: 'js',

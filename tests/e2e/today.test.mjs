@@ -4,7 +4,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, readStorage, zonedTime } from '../lib/app.mjs';
-import { sampleList } from '../../ui/src/sample-data.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 const KEY = 'qingchuan_alarms_v1';
 // A profile with a name keeps the welcome guide closed.

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 
 import { addDays } from './journey.mjs';
-import { sampleList } from '../../ui/src/sample-data.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 function records(clock) {
   const yesterday = addDays(clock.key, -1);

@@ -2,7 +2,7 @@
 // passed/now/later states, the next reminder with its minute count, the count.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { isAlarmDueToday, dueAlarmsSorted, todayReminderList, minutesUntil } from '../../ui/src/alarms.js';
+import { isAlarmDueToday, dueAlarmsSorted, todayReminderList, minutesUntil } from '../../ui/src/rules/alarms.js';
 
 // 2026-08-08 is a Saturday, 2026-08-09 a Sunday, 2026-08-10 a Monday.
 const SAT = new Date(2026, 7, 8, 9, 0);

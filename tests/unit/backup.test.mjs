@@ -9,12 +9,13 @@ import {
   parseBackup,
   mergeImport,
   defaultRecords,
-  importBackupText,
   IMPORT_FAILED,
   BAD_FORMAT,
   IMPORT_NOT_STORED,
-} from '../../ui/src/backup.js';
-import { state, useStorage, KEYS, sampleList } from '../../ui/src/store.js';
+} from '../../ui/src/rules/backup.js';
+import { importBackupText } from '../../ui/src/views/backup-card.js';
+import { state, useStorage, KEYS } from '../../ui/src/store/store.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 const ORDER = ['_type', '_v', 'schedule', 'tasks', 'alarms', 'shortTermMilestones', 'readingPlans', 'profile', 'taskCheck', 'reading', 'milestoneDone'];
 
@@ -58,7 +59,7 @@ describe('export', () => {
   it('is indented by two spaces and holds the records unchanged, in copies', () => {
     const source = records();
     const text = backupText(source);
-    assert.match(text, /^\{\n  "_type": "qingchuan_settings_export",\n  "_v": 1,\n  "schedule": \[\n    \{/);
+    assert.match(text, /^\{\n {2}"_type": "qingchuan_settings_export",\n {2}"_v": 1,\n {2}"schedule": \[\n {4}\{/);
     const backup = buildBackup(source);
     backup.readingPlans[0].total = 1;
     assert.equal(source.readingPlans[0].total, -200);

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import {
   pad2, dateKeyOf, todayKey, weekdayName, isDayTypeToday, currentWeek, nowHHMM, nowHHMMSS,
   parseClock, rangeMinutes, addDaysToKey, daysBetween,
-} from '../../ui/src/calendar.js';
-import { escapeHtml, html, markup, raw, setMarkup } from '../../ui/src/html.js';
+} from '../../ui/src/lib/calendar.js';
+import { escapeHtml, html, markup, raw, setMarkup } from '../../ui/src/lib/html.js';
 
 const local = (y, m, d, h = 12, min = 0, s = 0) => new Date(y, m - 1, d, h, min, s);
 

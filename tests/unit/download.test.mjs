@@ -4,7 +4,7 @@
 import { describe, it, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { resolveObjectURL } from 'node:buffer';
-import { downloadFile, downloadFailedMessage } from '../../ui/src/download.js';
+import { downloadFile, downloadFailedMessage } from '../../ui/src/lib/download.js';
 
 /** A stand-in for the host's bridge that answers download.save with `answer`. */
 function fakeHost(answer) {

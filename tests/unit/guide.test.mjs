@@ -1,9 +1,11 @@
 import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { needsWelcomeGuide, guideProfile, loadGuideData } from '../../ui/src/guide.js';
-import { tourEntry, TOUR_STEPS } from '../../ui/src/tour.js';
-import { state, useStorage, loadState, KEYS, getDraft, ensureDraft, sampleList } from '../../ui/src/store.js';
-import { getTexts } from '../../ui/src/texts.js';
+import { needsWelcomeGuide, guideProfile } from '../../ui/src/rules/guide.js';
+import { loadGuideData } from '../../ui/src/views/guide.js';
+import { tourEntry, TOUR_STEPS } from '../../ui/src/views/tour.js';
+import { state, useStorage, loadState, KEYS, getDraft, ensureDraft } from '../../ui/src/store/store.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
+import { getTexts } from '../../ui/src/lib/texts.js';
 
 /** A storage object that remembers the order of its writes. */
 function recordingStorage(initial = {}) {

@@ -2,7 +2,7 @@
 // shown in the date badge.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { ageOn, subtitleParts, startDateOf, dayCount, DEFAULT_START_DATE } from '../../ui/src/header.js';
+import { ageOn, subtitleParts, startDateOf, dayCount, DEFAULT_START_DATE } from '../../ui/src/rules/profile.js';
 
 describe('age in full years', () => {
   const cases = [

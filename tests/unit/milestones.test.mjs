@@ -8,7 +8,7 @@ import {
   statusIcon,
   monthDay,
   milestoneKey,
-} from '../../ui/src/milestones.js';
+} from '../../ui/src/rules/milestones.js';
 
 // Wednesday 2026-08-05: the week runs 08-03 to 08-09.
 const TODAY = '2026-08-05';

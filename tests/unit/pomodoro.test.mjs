@@ -10,7 +10,7 @@ import {
   pausePomodoro,
   resetPomodoro,
   pomodoroState,
-} from '../../ui/src/pomodoro.js';
+} from '../../ui/src/views/pomodoro.js';
 
 // Just enough of a document for the timer: the display, the mode line and the
 // two buttons whose enabled state the machine sets.

@@ -14,7 +14,7 @@ import {
   parseAmount,
   entryProblem,
   readHintText,
-} from '../../ui/src/reading-log.js';
+} from '../../ui/src/rules/reading-log.js';
 
 const PLANS = [
   { id: 'book1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: '2026-08-01' },

@@ -2,7 +2,7 @@
 // cents, finish state, dates and days, and completion through the log.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { unitWord, tallyLog, bookProgress, autoCompletion, targetsLine } from '../../ui/src/reading.js';
+import { unitWord, tallyLog, bookProgress, autoCompletion, targetsLine } from '../../ui/src/rules/reading.js';
 
 const SAMPLE_PLAN = { id: 'book1', name: '父与子', mode: 'pages', daily: 15, total: 200, startDate: '2026-08-01' };
 const entry = (bookId, date, amount) => ({ bookId, date, amount });

@@ -2,14 +2,9 @@
 // "once" alarm, and the three independent steps of an announcement.
 import { describe, it, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  createReminderMemory,
-  takeDueAlarm,
-  retireOnceAlarm,
-  fireReminder,
-  askNotificationPermission,
-} from '../../ui/src/reminders.js';
-import { state, useStorage, KEYS, makeSettingsDraft } from '../../ui/src/store.js';
+import { createReminderMemory, takeDueAlarm } from '../../ui/src/rules/alarms.js';
+import { retireOnceAlarm, fireReminder, askNotificationPermission } from '../../ui/src/app/reminders.js';
+import { state, useStorage, KEYS, makeSettingsDraft } from '../../ui/src/store/store.js';
 
 const at = (day, h, m, s = 0) => new Date(2026, 7, day, h, m, s); // August 2026; the 8th is a Saturday
 const alarm = (time, content, fields = {}) => ({ time, content, enabled: true, repeat: 'daily', ...fields });

@@ -12,7 +12,7 @@ import {
   readTypedTime,
   splitTimeRange,
   timeRangeResult,
-} from '../../ui/src/pickers.js';
+} from '../../ui/src/rules/settings.js';
 
 describe('option tables', () => {
   it('offers 40 distinct icons with the exact sequences of the special ones', () => {

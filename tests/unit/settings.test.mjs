@@ -10,7 +10,7 @@ import {
   newMilestone,
   newReadingPlan,
   writableEntry,
-} from '../../ui/src/settings.js';
+} from '../../ui/src/rules/settings.js';
 
 describe('reading-plan amounts take the leading whole number', () => {
   const cases = [

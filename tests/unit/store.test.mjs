@@ -1,10 +1,13 @@
 import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, persist, markStorageNotPersistent,
-  normalizeAlarms, makeSettingsDraft, getDraft, onSaveFailure, syncPlanFinishToDraft,
-} from '../../ui/src/store.js';
-import { sampleList } from '../../ui/src/sample-data.js';
+  KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, update, markStorageNotPersistent,
+  makeSettingsDraft, getDraft, onSaveFailure, store,
+} from '../../ui/src/store/store.js';
+import { normalizeAlarms, switchOffOnceAlarm, toggleRoutineAlarm } from '../../ui/src/rules/alarms.js';
+import { markBookDone } from '../../ui/src/rules/reading.js';
+import { addLogEntry } from '../../ui/src/rules/reading-log.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 /** A minimal stand-in for local storage. */
 function memoryStorage(entries = {}, { failWrites = false, failReads = false } = {}) {
@@ -103,7 +106,7 @@ describe('start-up load', () => {
     const text = '[{"date":"2026-08-02","amount":3}]';
     const storage = loadFrom({ [KEYS.reading]: text });
     assert.equal(storage.map.get(KEYS.reading), text);
-    persist('reading');
+    update(['reading'], () => true);
     assert.equal(storage.map.get(KEYS.reading), '[]');
   });
 });
@@ -140,8 +143,8 @@ describe('records', () => {
     const failed = [];
     onSaveFailure((key) => failed.push(key));
     useStorage(memoryStorage({}, { failWrites: true }));
-    state.tasks.push({ id: 't1', name: '新任务', target: '', emoji: '✅' });
-    assert.equal(persist('tasks'), false);
+    const { saved } = update(['tasks'], (records) => records.tasks.push({ id: 't1', name: '新任务', target: '', emoji: '✅' }));
+    assert.equal(saved, false);
     assert.deepEqual(failed, [KEYS.tasks]);
     assert.equal(state.tasks.at(-1).id, 't1', 'the in-memory change stays');
   });
@@ -193,13 +196,14 @@ describe('deep copies', () => {
   it('a plan finished outside the editor is carried into the draft', () => {
     loadFrom({});
     makeSettingsDraft();
-    const plan = state.readingPlans[0];
-    plan.total = -200;
-    plan.finishDate = '2026-08-09';
-    syncPlanFinishToDraft(plan);
+    update(['readingPlans'], (records, draft) => {
+      records.reading.push({ bookId: 'book1', date: '2026-08-09', amount: 200 });
+      return markBookDone(records, draft, 'book2', '2026-08-10');
+    });
     assert.deepEqual(
-      { total: getDraft().readingPlans[0].total, finishDate: getDraft().readingPlans[0].finishDate },
-      { total: -200, finishDate: '2026-08-09' },
+      getDraft().readingPlans.map((plan) => [plan.total, plan.finishDate]),
+      [[-200, '2026-08-09'], [40, '2026-08-10']],
+      'completed through the log, and marked by hand',
     );
   });
 });
@@ -210,5 +214,157 @@ describe('sample data', () => {
     assert.deepEqual([...family].map((c) => c.codePointAt(0).toString(16)), ['1f468', '200d', '1f469', '200d', '1f467']);
     const pen = sampleList('tasks').find((t) => t.id === 'write').emoji;
     assert.deepEqual([...pen].map((c) => c.codePointAt(0).toString(16)), ['1f58a', 'fe0f']);
+  });
+});
+
+describe('update: the one way records change', () => {
+  /** Storage that records the keys written, in order. */
+  function recording(entries = {}, options = {}) {
+    const storage = memoryStorage(entries, options);
+    const setItem = storage.setItem;
+    storage.writes = [];
+    storage.setItem = (key, value) => {
+      storage.writes.push(key);
+      setItem(key, value);
+    };
+    return storage;
+  }
+  function start(entries, options) {
+    const storage = recording(entries, options);
+    useStorage(storage);
+    loadState();
+    const events = [];
+    const listener = (event) => events.push(event.detail.records);
+    store.addEventListener('change', listener);
+    return { storage, events, stop: () => store.removeEventListener('change', listener) };
+  }
+
+  it('applies the edit, saves the named records whole in order, and announces them in one event', () => {
+    const { storage, events, stop } = start({});
+    const { result, saved } = update(['tasks', 'taskCheck'], (records) => {
+      records.tasks.push({ id: 't1', name: '新', target: '', emoji: '✅' });
+      records.taskCheck['2026-08-05'] = { t1: true };
+      return 'done';
+    });
+    stop();
+    assert.deepEqual({ result, saved }, { result: 'done', saved: true });
+    assert.deepEqual(storage.writes, [KEYS.tasks, KEYS.taskCheck]);
+    assert.equal(storage.map.get(KEYS.tasks), JSON.stringify(state.tasks));
+    assert.equal(storage.map.get(KEYS.taskCheck), '{"2026-08-05":{"t1":true}}');
+    assert.deepEqual(events, [['tasks', 'taskCheck']]);
+  });
+
+  it('an edit that returns null changed nothing: nothing is saved or announced', () => {
+    const { storage, events, stop } = start({});
+    assert.deepEqual(update(['alarms'], () => null), { result: null, saved: true });
+    stop();
+    assert.deepEqual(storage.writes, []);
+    assert.deepEqual(events, []);
+  });
+
+  // Where a change made outside the settings editor must reach the draft too,
+  // so that a later "保存设置" neither loses nor revives it.
+  const DRAFT_CASES = [
+    {
+      name: 'a "once" alarm switched off after it went off',
+      setUp: (records) => records.alarms.push({ time: '08:00', content: '带水壶', enabled: true, repeat: 'once' }),
+      names: ['alarms'],
+      edit: (records, draft) => switchOffOnceAlarm(records.alarms.at(-1), draft),
+      inDraft: (draft) => draft.alarms.at(-1).enabled,
+      expected: false,
+    },
+    {
+      name: 'a routine reminder added from the today tab',
+      names: ['alarms'],
+      edit: (records, draft) => toggleRoutineAlarm(records, draft, 4),
+      inDraft: (draft) => draft.alarms.at(-1),
+      expected: { time: '10:00', content: '户外运动（跳绳/骑车/球类）', enabled: true, repeat: 'daily' },
+    },
+    {
+      name: 'a book marked finished by hand',
+      names: ['readingPlans'],
+      edit: (records, draft) => markBookDone(records, draft, 'book2', '2026-08-10'),
+      inDraft: (draft) => draft.readingPlans[1].finishDate,
+      expected: '2026-08-10',
+    },
+    {
+      name: 'a book finished through the log, the plans saved and announced with the log',
+      names: ['reading'],
+      edit: (records) => addLogEntry(records, { bookId: 'book1', date: '2026-08-09', amount: 200 }),
+      inDraft: (draft) => [draft.readingPlans[0].total, draft.readingPlans[0].finishDate],
+      expected: [-200, '2026-08-09'],
+      announced: ['reading', 'readingPlans'],
+    },
+  ];
+  for (const c of DRAFT_CASES) {
+    it(`keeps the draft in step: ${c.name}`, () => {
+      const { storage, events, stop } = start({});
+      c.setUp?.(state);
+      const draft = makeSettingsDraft();
+      update(c.names, c.edit);
+      stop();
+      assert.deepEqual(c.inDraft(draft), c.expected);
+      assert.deepEqual(c.inDraft(JSON.parse(JSON.stringify(getDraft()))), c.expected);
+      const announced = c.announced ?? c.names;
+      assert.deepEqual(events, [announced]);
+      assert.deepEqual(storage.writes, announced.map((name) => KEYS[name]));
+      // Store and draft agree again on what was changed: saving the settings
+      // now would write back the same.
+      for (const name of announced.filter((n) => n in draft)) assert.deepEqual(draft[name], state[name], name);
+    });
+  }
+
+  it('"remake" makes the draft anew from the records and announces it', () => {
+    const { events, stop } = start({});
+    const old = makeSettingsDraft();
+    old.tasks.push({ id: 'unsaved' });
+    update(['tasks'], (records) => (records.tasks = []), { draft: 'remake' });
+    stop();
+    assert.deepEqual(getDraft().tasks, []);
+    assert.deepEqual(events, [['tasks', 'draft']]);
+  });
+
+  it('a failed write is reported and the change stays in memory and on screen', () => {
+    const failed = [];
+    onSaveFailure((key) => failed.push(key));
+    const { events, stop } = start({}, { failWrites: true });
+    const { saved } = update(['milestoneDone'], (records) => (records.milestoneDone.x = true));
+    stop();
+    assert.equal(saved, false);
+    assert.deepEqual(failed.slice(-1), [KEYS.milestoneDone]);
+    assert.equal(state.milestoneDone.x, true);
+    assert.deepEqual(events, [['milestoneDone']]);
+  });
+
+  it('"all": a failing write puts the earlier records back, leaves the state alone and announces nothing', () => {
+    const storage = recording({ [KEYS.tasks]: '[]', [KEYS.taskCheck]: '{}' });
+    storage.setItem = ((setItem) => (key, value) => {
+      if (key === KEYS.taskCheck && value !== '{}') throw new Error('QuotaExceededError');
+      setItem(key, value);
+    })(storage.setItem);
+    useStorage(storage);
+    loadState();
+    const events = [];
+    const listener = (event) => events.push(event.detail.records);
+    store.addEventListener('change', listener);
+    const { saved } = update(['tasks', 'taskCheck'], (records) => {
+      records.tasks = [{ id: 'x' }];
+      records.taskCheck = { '2026-08-05': { x: true } };
+    }, { all: true, draft: 'remake' });
+    store.removeEventListener('change', listener);
+    assert.equal(saved, false);
+    assert.deepEqual(state.tasks, []);
+    assert.deepEqual(state.taskCheck, {});
+    assert.equal(storage.map.get(KEYS.tasks), '[]');
+    assert.deepEqual(events, []);
+  });
+
+  it('on storage that will not be kept, an update writes but reports that it did not stick', () => {
+    const { storage, stop } = start({});
+    markStorageNotPersistent();
+    const { saved } = update(['reading'], (records) => addLogEntry(records, { bookId: 'book1', date: '2026-08-05', amount: 3 }));
+    stop();
+    assert.equal(saved, false);
+    assert.equal(JSON.parse(storage.map.get(KEYS.reading)).length, 1);
   });
 });

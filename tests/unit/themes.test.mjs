@@ -2,9 +2,10 @@
 // routine editor's summary), on the routine examples they must agree or differ on.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { THEMES, CATEGORIES, categoryColor, headerShares, strictShares, renderCategorySummary } from '../../ui/src/themes.js';
-import { html, markup } from '../../ui/src/html.js';
-import { sampleList } from '../../ui/src/sample-data.js';
+import { THEMES, CATEGORIES, categoryColor, headerShares, strictShares } from '../../ui/src/rules/themes.js';
+import { categorySummary } from '../../ui/src/views/settings/editors.js';
+import { html, markup } from '../../ui/src/lib/html.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 const row = (time, type) => ({ time, content: 'x', emoji: '', type });
 const shareMap = (shares) => Object.fromEntries(shares.map((s) => [s.category, [s.minutes, s.percent]]));
@@ -101,7 +102,7 @@ describe('category summary (strict rule)', () => {
   });
 
   it('markup: a segment per category above 0, a chip for all four, bar first', () => {
-    const text = String(renderCategorySummary(sampleList('schedule')));
+    const text = markup(categorySummary(sampleList('schedule')));
     assert.match(text, /^<div class="cat-summary"><div class="cat-bar">/);
     const segments = [...text.matchAll(/<div class="cat-seg" style="width:(\d+)%;background:(#\w+)" title="([^"]+)">/g)];
     assert.deepEqual(segments.map((m) => [m[1], m[2], m[3]]), [
@@ -112,15 +113,14 @@ describe('category summary (strict rule)', () => {
   });
 
   it('markup with nothing counted: empty bar, four chips at 0 %', () => {
-    const text = String(renderCategorySummary([row('08:00-08:00', '学习')]));
+    const text = markup(categorySummary([row('08:00-08:00', '学习')]));
     assert.match(text, /<div class="cat-bar"><\/div>/);
     assert.equal(text.match(/cat-chip/g).length, 4);
     assert.equal(text.match(/ 0%/g).length, 4);
   });
 
-  it('the summary is the same markup as a string and inside a template', () => {
-    const summary = renderCategorySummary(sampleList('schedule'));
-    assert.equal(markup(html`<section>${summary}</section>`), `<section>${summary}</section>`);
-    assert.equal(markup(summary), String(summary));
+  it('the summary is the same markup on its own and inside a template', () => {
+    const summary = categorySummary(sampleList('schedule'));
+    assert.equal(markup(html`<section>${summary}</section>`), `<section>${markup(summary)}</section>`);
   });
 });

@@ -3,7 +3,7 @@
 // wall clock, and that each change is told once.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { createTimeWatch, timeChange, timeMark } from '../../ui/src/time-flow.js';
+import { createTimeWatch, timeChange, timeMark } from '../../ui/src/app/time-flow.js';
 
 // Local wall-clock moments, whatever the time zone of the test run.
 const at = (y, mo, d, h, mi, s = 0) => new Date(y, mo - 1, d, h, mi, s);

@@ -2,8 +2,10 @@
 // added rule, and the add/remove toggle on the saved alarms and the draft.
 import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { routineStartTime, repeatForDayType, findRowAlarm, rowAlarmTest, toggleRowAlarm, rowColor } from '../../ui/src/today.js';
-import { state, useStorage, KEYS, sampleList, makeSettingsDraft, getDraft } from '../../ui/src/store.js';
+import { routineStartTime, repeatForDayType, findRowAlarm, rowAlarmTest } from '../../ui/src/rules/alarms.js';
+import { toggleRowAlarm, rowColor } from '../../ui/src/views/today.js';
+import { state, useStorage, KEYS, makeSettingsDraft, getDraft } from '../../ui/src/store/store.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 function memoryStorage() {
   const map = new Map();

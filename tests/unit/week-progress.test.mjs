@@ -6,8 +6,8 @@ import {
   completionRate,
   bandColor,
   isCheckInDay,
-} from '../../ui/src/week-progress.js';
-import { sampleList } from '../../ui/src/sample-data.js';
+} from '../../ui/src/rules/checkin.js';
+import { sampleList } from '../../ui/src/store/sample-data.js';
 
 const TASKS = sampleList('tasks'); // six tasks
 const ALL = Object.fromEntries(TASKS.map((t) => [t.id, true]));

@@ -1,0 +1,121 @@
+// The refresh table: which views read which records, and the redraw after a
+// change. The store announces every change with the records it changed; the
+// header and the visible tab's views that read one of them are drawn again,
+// once per action however many records it changed: the announcements of one
+// action are gathered and drawn in one microtask. A hidden tab is drawn when
+// it is shown. Time is an input like a record: `day` changes at midnight and
+// `minute` every minute.
+import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from '../views/header.js';
+import { renderTheme } from '../views/theme.js';
+import { renderTodayRoutine, renderTodayTasks } from '../views/today.js';
+import { renderTodayReminders } from '../views/reminder-card.js';
+import { renderMilestoneChecklist, renderWeekMilestones } from '../views/milestones.js';
+import { renderCheckIn, renderTodayCount } from '../views/checkin.js';
+import { renderWeekProgress } from '../views/week-progress.js';
+import { renderReading } from '../views/reading.js';
+import { renderReadingLog } from '../views/reading-log.js';
+import { renderSettingsEditors, showSettings } from '../views/settings/editors.js';
+
+/**
+ * What a view reads: records (and `draft`, `theme`), or the time inputs
+ * `day` and `minute`.
+ * @typedef {import('../store/store.js').ChangeName | 'day' | 'minute'} Input
+ */
+/**
+ * One view: its name, the tab it sits on (null for the header, which is always
+ * shown), what it reads, and its render; `show` draws it when its tab opens
+ * (the render when not given).
+ * @typedef {{ view: string, tab: string | null, reads: Input[], render: () => void, show?: () => void }} Section
+ */
+
+/**
+ * The table, in drawing order within a tab. The check tab's weekly card comes
+ * after its other lists: it ends by reading a computed style, which is
+ * cheapest once every list has been written.
+ * @type {Section[]}
+ */
+export const SECTIONS = [
+  { view: 'subtitle', tab: null, reads: ['profile', 'draft', 'day'], render: renderSubtitle },
+  { view: 'categoryBadges', tab: null, reads: ['schedule', 'draft'], render: renderCategoryBadges },
+  { view: 'themeButtons', tab: null, reads: ['theme'], render: renderThemeButtons },
+  { view: 'theme', tab: null, reads: ['theme'], render: renderTheme },
+  { view: 'dateBadge', tab: null, reads: ['profile', 'day'], render: renderDateBadge },
+  { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine },
+  { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
+  { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
+  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute'], render: renderTodayReminders },
+  { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
+  { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
+  { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
+  { view: 'weekProgress', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderWeekProgress },
+  { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
+  { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
+  { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings },
+];
+
+/**
+ * A refresher over a table of sections.
+ * @param {Section[]} sections
+ * @param {object} page
+ * @param {() => string | null} page.visibleTab the tab on screen now
+ * @param {(tab: string | null, draw: () => void) => void} [page.drawIn]
+ *   runs the draws of one tab (null: the header), keeping the user's place
+ * @param {(error: unknown) => void} [page.report] where a failing render is told
+ */
+export function createRefresh(sections, { visibleTab, drawIn = (_tab, draw) => draw(), report = console.error }) {
+  /** @type {Set<Input>} */
+  let pending = new Set();
+  let scheduled = false;
+
+  /** @param {Section[]} chosen @param {(section: Section) => void} draw */
+  function drawAll(chosen, draw) {
+    for (const tab of new Set(chosen.map((section) => section.tab))) {
+      drawIn(tab, () => {
+        for (const section of chosen) {
+          if (section.tab !== tab) continue;
+          // One view failing on odd data must not keep the others from drawing.
+          try {
+            draw(section);
+          } catch (error) {
+            report(error);
+          }
+        }
+      });
+    }
+  }
+
+  function flush() {
+    scheduled = false;
+    const changed = pending;
+    pending = new Set();
+    const tab = visibleTab();
+    const due = sections.filter(
+      (section) => (section.tab === null || section.tab === tab) && section.reads.some((input) => changed.has(input)),
+    );
+    drawAll(due, (section) => section.render());
+  }
+
+  return {
+    /**
+     * Notes changed inputs; the views that read them are drawn in a microtask,
+     * once for everything noted until then.
+     * @param {Iterable<Input>} inputs
+     */
+    changed(inputs) {
+      for (const input of inputs) pending.add(input);
+      if (scheduled) return;
+      scheduled = true;
+      queueMicrotask(flush);
+    },
+    /**
+     * Draws every view of a tab that opens (null: the header).
+     * @param {string | null} tab
+     */
+    showTab(tab) {
+      drawAll(
+        sections.filter((section) => section.tab === tab),
+        (section) => (section.show ?? section.render)(),
+      );
+    },
+  };
+}

@@ -1,0 +1,46 @@
+// The today tab's reminder card ("⏰ 今日提醒"): today's due alarms with their
+// state against the current minute, and the next one with its minute count.
+// It shows the minute it is drawn in and is drawn again at every new minute
+// while it is on screen.
+import { html, raw, setMarkup } from '../lib/html.js';
+import { state } from '../store/store.js';
+import { todayReminderList } from '../rules/alarms.js';
+
+// A tick drawn in the current text colour, so it follows every theme.
+const DONE_ICON = raw(
+  '<svg class="a-done-ic" width="14" height="14" viewBox="0 0 16 16" role="img" aria-label="已过">' +
+    '<path d="M3 8.5l3.2 3.2L13 4.8" fill="none" stroke="currentColor" stroke-width="2.2" ' +
+    'stroke-linecap="round" stroke-linejoin="round"/></svg>',
+);
+
+/** @param {string} rowState */
+function stateMarkup(rowState) {
+  if (rowState === 'passed') return DONE_ICON;
+  if (rowState === 'now') return '现在';
+  return '';
+}
+
+/** Draws today's reminder card from the saved alarms; unchanged rows are kept. */
+export function renderTodayReminders() {
+  const box = document.getElementById('todayAlarms');
+  if (!box) return;
+  const tag = document.getElementById('todayAlarmTag');
+  const { rows, next, count } = todayReminderList(state.alarms);
+  if (tag) tag.textContent = `${count} 项`;
+  if (count === 0) {
+    setMarkup(box, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
+    return;
+  }
+  const items = rows.map(
+    (row) => html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}">
+      <span class="a-time">${row.time}</span>
+      <span class="a-content">${row.content}</span>
+      <span class="a-state">${stateMarkup(row.state)}</span>
+    </div>`,
+  );
+  // A count that cannot be worked out (a time typed in another form) shows "?".
+  const nextLine = next
+    ? html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`
+    : '';
+  setMarkup(box, html`${items}${nextLine}`);
+}
