@@ -145,7 +145,7 @@ async function click(host, selector) {
     await host.click(selector);
   } catch (error) {
     const onTop = await host.execute(ON_TOP, selector).catch(() => 'unknown');
-    throw new Error(`${selector} (under ${onTop}): ${error.message.split('\n')[0]}`);
+    throw new Error(`${selector} (under ${onTop}): ${error.message.split('\n')[0]}`, { cause: error });
   }
 }
 

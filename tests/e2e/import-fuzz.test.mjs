@@ -47,6 +47,7 @@ function generator(seed) {
   const scalar = () =>
     pick([
       () => null,
+      // eslint-disable-next-line no-loss-of-precision -- a number past 2^53 on purpose
       () => pick([0, -1, 1, 2.5, -200, 1e21, -1e308, 9007199254740993]),
       () => pick([true, false]),
       () => pick(texts),

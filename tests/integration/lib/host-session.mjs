@@ -201,7 +201,7 @@ export class HostSession {
       await session.waitForPage();
     } catch (error) {
       await session.quit();
-      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`);
+      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`, { cause: error });
     }
     return session;
   }
