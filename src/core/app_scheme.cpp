@@ -33,6 +33,12 @@ bool is_bare_origin(std::string_view origin) {
 
 }  // namespace
 
+MethodAnswer answer_for_method(std::string_view method) {
+  if (method == "GET") return MethodAnswer::kHeadersAndBody;
+  if (method == "HEAD") return MethodAnswer::kHeadersOnly;
+  return MethodAnswer::kRefuse;
+}
+
 std::optional<std::string> content_security_policy(std::string_view policy_template, std::string_view update_origin) {
   if (!is_bare_origin(update_origin)) return std::nullopt;
   std::string policy;

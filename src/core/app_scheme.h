@@ -1,5 +1,5 @@
-// What the app's scheme answers beyond the file itself: the content security
-// policy every answer carries.
+// What the app's scheme answers beyond the file itself: which request methods
+// get what, and the content security policy every answer carries.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,11 @@
 #include <string_view>
 
 namespace qingchuan::core {
+
+/// GET gets the file; HEAD the same status and headers without the body. The
+/// scheme serves files and nothing else, so every other method is refused.
+enum class MethodAnswer { kHeadersAndBody, kHeadersOnly, kRefuse };
+MethodAnswer answer_for_method(std::string_view method);
 
 /// Where the policy template names the update service's origin.
 inline constexpr std::string_view kUpdateOriginPlaceholder = "{updateServiceOrigin}";

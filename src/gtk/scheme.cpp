@@ -42,6 +42,11 @@ SoupMessageHeaders* headers_for(const std::string& content_type, gint64 size, co
 // left open would hang the page's load forever.
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& served = *static_cast<const Served*>(data);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const auto answer = core::answer_for_method(method ? method : "");
+  if (answer == core::MethodAnswer::kRefuse) {
+    return fail(request, G_IO_ERROR_NOT_SUPPORTED, "the app serves files only");
+  }
   const auto path = core::asset_path_for(webkit_uri_scheme_request_get_uri(request));
   if (!path) return fail(request, G_IO_ERROR_PERMISSION_DENIED, "not an address of the app");
   const auto* asset = core::find_asset(served.assets, *path);
@@ -49,7 +54,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto bytes = core::decompress(*asset);
   if (!bytes) return fail(request, G_IO_ERROR_INVALID_DATA, "embedded file is damaged");
 
-  const auto size = static_cast<gint64>(bytes->size());
+  const auto file_size = static_cast<gint64>(bytes->size());
+  if (answer == core::MethodAnswer::kHeadersOnly) bytes->clear();
+  const auto body_size = static_cast<gint64>(bytes->size());
   auto* owned = new std::string(std::move(*bytes));
   GBytes* gbytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
@@ -58,12 +65,12 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
   const auto content_type = core::media_type_for(*path).content_type();
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), size));
+      webkit_uri_scheme_response_new(stream.get(), body_size));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   // WebKit splits "type; charset=..." into the MIME type and the text encoding.
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(),
-                                              headers_for(content_type, size, served.content_policy));
+                                              headers_for(content_type, file_size, served.content_policy));
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -11,7 +11,8 @@ namespace qingchuan::gtk {
 /// secure context and may use notifications) and CORS-enabled (so module
 /// scripts with a crossorigin attribute load). Must run before the first web
 /// view is created. `assets` must live as long as the context. Every answer
-/// carries the page's content security policy. Throws when the build's policy
+/// carries the page's content security policy; HEAD gets the headers alone and
+/// methods other than GET and HEAD are refused. Throws when the build's policy
 /// or update origin is invalid.
 void register_app_scheme(WebKitWebContext* context, core::AssetTable assets);
 

@@ -1,6 +1,6 @@
-// What the app's scheme answers: the content security policy as a table, and
-// the policy the host sends against the one the page build wrote into the
-// embedded document.
+// What the app's scheme answers: the method rule and the content security
+// policy, each as a table, and the policy the host sends against the one the
+// page build wrote into the embedded document.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -16,6 +16,34 @@ qingchuan::core::AssetTable page_assets();
 namespace {
 
 using namespace qingchuan::core;
+
+struct MethodCase {
+  const char* name;
+  const char* method;
+  MethodAnswer answer;
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const MethodCase& row, std::ostream* out) { *out << row.name; }
+
+class SchemeMethod : public testing::TestWithParam<MethodCase> {};
+
+TEST_P(SchemeMethod, GetGetsTheFileHeadItsHeadersAndNothingElseIsServed) {
+  EXPECT_EQ(answer_for_method(GetParam().method), GetParam().answer) << GetParam().method;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchemeMethod,
+    testing::Values(MethodCase{"get", "GET", MethodAnswer::kHeadersAndBody},
+                    MethodCase{"head", "HEAD", MethodAnswer::kHeadersOnly},
+                    MethodCase{"post", "POST", MethodAnswer::kRefuse},
+                    MethodCase{"put", "PUT", MethodAnswer::kRefuse},
+                    MethodCase{"options", "OPTIONS", MethodAnswer::kRefuse},
+                    // WebKit upper-cases the standard methods; any other spelling is a custom one.
+                    MethodCase{"lowercase_get", "get", MethodAnswer::kRefuse},
+                    MethodCase{"get_with_blank", "GET ", MethodAnswer::kRefuse},
+                    MethodCase{"none", "", MethodAnswer::kRefuse}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct PolicyCase {
   const char* name;

@@ -2,7 +2,7 @@
 // app's scheme carries the policy the page's own policy element holds; under
 // it the page, its style attributes and the bridge work, while fetch, XHR,
 // beacons, images, WebSockets and a sandboxed frame reach no server but the
-// update service.
+// update service. HEAD gets the headers of GET without the body.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -35,21 +35,42 @@ describe('desktop host content security policy', () => {
     home?.remove();
   });
 
-  test('every answer carries the policy of the page\'s own policy element', async () => {
+  test('every answer carries the policy of the page\'s own policy element; HEAD gets the headers of GET and no body', async () => {
     const result = await host.executeAsync(`const done = arguments[0];
-      const ask = async (path) => {
-        const { headers } = await fetch(path);
-        return { type: headers.get('content-type'), policy: headers.get('content-security-policy') };
+      const ask = async (method, path) => {
+        const response = await fetch(path, { method });
+        const { status, headers } = response;
+        return { method, path, status, type: headers.get('content-type'), length: headers.get('content-length'),
+          policy: headers.get('content-security-policy'), bodyBytes: (await response.arrayBuffer()).byteLength };
       };
-      Promise.all(['index.html', 'assets/icons/logo.png'].map(ask))
+      Promise.all([['GET', 'index.html'], ['HEAD', 'index.html'], ['GET', 'assets/icons/logo.png'], ['HEAD', 'assets/icons/logo.png']]
+        .map(([method, path]) => ask(method, path)))
         .then((answers) => done({
           element: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
           answers,
         }), (error) => done({ error: String(error) }));`);
-    assert.deepEqual(result, {
-      element: POLICY,
-      answers: [{ type: 'text/html; charset=utf-8', policy: POLICY }, { type: 'image/png', policy: POLICY }],
-    });
+    assert.equal(result.error, undefined);
+    const { element, answers } = result;
+    assert.equal(element, POLICY);
+    const [page, pageHead, logo, logoHead] = answers;
+    for (const answer of answers) assert.equal(answer.policy, POLICY, `${answer.method} ${answer.path}`);
+    assert.deepEqual([page.status, page.type, logo.type], [200, 'text/html; charset=utf-8', 'image/png']);
+    for (const [get, head] of [[page, pageHead], [logo, logoHead]]) {
+      assert.ok(get.bodyBytes > 0);
+      assert.equal(Number(get.length), get.bodyBytes, `${get.path}: Content-Length is the file's size`);
+      const { method: _get, bodyBytes: _bytes, ...getHeaders } = get;
+      const { method: _head, bodyBytes, ...headHeaders } = head;
+      assert.deepEqual(headHeaders, getHeaders, `HEAD ${get.path} answers with the status and headers of GET`);
+      assert.equal(bodyBytes, 0, `HEAD ${get.path} has no body`);
+    }
+  });
+
+  test('methods other than GET and HEAD are refused', async () => {
+    const outcomes = await host.executeAsync(`const done = arguments[0];
+      Promise.all(['POST', 'PUT', 'DELETE'].map((method) =>
+        fetch('index.html', { method }).then((response) => method + ' ' + response.status, () => method + ' refused')))
+        .then(done);`);
+    assert.deepEqual(outcomes, ['POST refused', 'PUT refused', 'DELETE refused']);
   });
 
   test('the page runs under it: its script, style sheet, pictures, style attributes and the bridge work, every tab renders without a violation', async () => {
