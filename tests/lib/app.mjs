@@ -37,8 +37,6 @@ export async function startApp() {
    * - serviceWorkers: 'block' keeps the page's offline worker out. Requests that
    *   pass through a worker are not seen by page.route, so tests that route the
    *   page's requests block it.
-   * - bypassCSP: true lets scripts the test adds (page.addScriptTag) run in spite
-   *   of the page's content security policy; only for tests that inject a tool.
    * Returns the page; `page.errors` collects uncaught errors and console errors.
    */
   async function open({
@@ -50,11 +48,8 @@ export async function startApp() {
     init = null,
     path: pagePath = 'index.html',
     serviceWorkers = 'allow',
-    bypassCSP = false,
   } = {}) {
-    const context = await browser.newContext({
-      viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers, bypassCSP,
-    });
+    const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers });
     const seeded = Object.fromEntries(
       Object.entries(storage).map(([key, value]) => [key, typeof value === 'string' ? value : JSON.stringify(value)]),
     );
