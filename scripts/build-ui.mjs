@@ -7,12 +7,26 @@ import { cp, mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import config from '../build-config.json' with { type: 'json' };
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const ui = path.join(root, 'ui');
 // `--out DIR` builds elsewhere (the build's own test compares two builds).
 const outFlag = process.argv.indexOf('--out');
 const dist = outFlag > 0 ? path.resolve(process.argv[outFlag + 1]) : path.join(ui, 'dist');
+
+// The policy of build-config.json with the update service's origin written in.
+// The desktop host fills the same template for the header it sends with every
+// file, and its tests check that the two agree.
+function contentSecurityPolicy() {
+  const origin = config.updateServiceOrigin;
+  if (new URL(origin).origin !== origin) throw new Error(`updateServiceOrigin is not a bare origin: ${origin}`);
+  const policy = config.contentSecurityPolicy.replaceAll('{updateServiceOrigin}', origin);
+  if (policy === config.contentSecurityPolicy) throw new Error('contentSecurityPolicy has no place for {updateServiceOrigin}');
+  // Written into an attribute as it is, so it must not need escaping there.
+  if (/["&<>]/.test(policy)) throw new Error('contentSecurityPolicy holds a character that needs escaping in markup');
+  return policy;
+}
 
 async function bundle(entry, extra = {}) {
   const result = await build({
@@ -38,11 +52,16 @@ await mkdir(path.join(dist, 'assets', 'icons'), { recursive: true });
 const script = await bundle(path.join(ui, 'src', 'main.js'), { format: 'esm', target: ['chrome109', 'safari16'] });
 const sheet = await bundle(path.join(ui, 'style.css'), { loader: { '.css': 'css' }, target: ['chrome109', 'safari16'] });
 
+const policy = contentSecurityPolicy();
 const page = (await readFile(path.join(ui, 'index.html'), 'utf8'))
   .replace('<link rel="stylesheet" href="./style.css">', `<link rel="stylesheet" href="${sheet}">`)
-  .replace('<script type="module" src="./src/main.js"></script>', `<script type="module" src="${script}"></script>`);
+  .replace('<script type="module" src="./src/main.js"></script>', `<script type="module" src="${script}"></script>`)
+  .replace('content="{contentSecurityPolicy}"', `content="${policy}"`);
 if (page.includes('./src/main.js') || page.includes('href="./style.css"')) {
   throw new Error('index.html no longer holds the script and style sheet placeholders');
+}
+if (!page.includes(`<meta http-equiv="Content-Security-Policy" content="${policy}">`)) {
+  throw new Error('index.html no longer holds the content security policy placeholder');
 }
 await writeFile(path.join(dist, 'index.html'), page);
 

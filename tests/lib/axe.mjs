@@ -1,6 +1,8 @@
 // axe-core inside the page under test: the pinned copy from node_modules is
-// injected as a script and run over the whole document or one part of it, with
-// the page's animations finished first so colours are measured at rest.
+// evaluated in the page (a script element would be refused by the page's
+// content policy, which stays in force) and run over the whole document or one
+// part of it, with the page's animations finished first so colours are
+// measured at rest.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
@@ -8,7 +10,7 @@ const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core
 
 /** Adds axe to the page (again after every reload). */
 export async function injectAxe(page) {
-  await page.addScriptTag({ content: AXE_SOURCE });
+  await page.evaluate(AXE_SOURCE);
 }
 
 /**

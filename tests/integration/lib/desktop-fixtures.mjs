@@ -65,6 +65,11 @@ export async function startTrapServer() {
     hits.push(request.url);
     response.end('<!doctype html><title>foreign</title>');
   });
+  // A WebSocket handshake arrives as an upgrade, not as a request.
+  server.on('upgrade', (request, socket) => {
+    hits.push(request.url);
+    socket.destroy();
+  });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
