@@ -71,7 +71,7 @@ describe('content security policy in the browser', () => {
       new WebSocket(trapOrigin.replace(/^http/, 'ws') + '/websocket').onerror = () => {};
       // A frame's load waits for its picture: once the frames have loaded,
       // anything their documents asked for would have reached the server.
-      const framed = `<script>fetch("${trapOrigin}/frame-fetch")<\/script><img src="${trapOrigin}/frame-image">`;
+      const framed = `<script>fetch("${trapOrigin}/frame-fetch")</script><img src="${trapOrigin}/frame-image">`;
       const frames = [
         (frame) => { frame.src = trapOrigin + '/frame'; },
         (frame) => { frame.sandbox = 'allow-scripts'; frame.srcdoc = framed; },
