@@ -22,6 +22,18 @@ export default [
     files: ['ui/src/**/*.js'],
     languageOptions: { globals: { ...globals.browser } },
     rules: {
+      // Layers depend downward only: app → views → store → rules → lib.
+      'import-x/no-restricted-paths': [
+        'error',
+        {
+          zones: [
+            { target: './ui/src/views', from: './ui/src/app', message: 'Views are wired by app/, never the reverse.' },
+            { target: './ui/src/store', from: ['./ui/src/app', './ui/src/views'] },
+            { target: './ui/src/rules', from: ['./ui/src/app', './ui/src/views', './ui/src/store/store.js'] },
+            { target: './ui/src/lib', from: ['./ui/src/app', './ui/src/views', './ui/src/store', './ui/src/rules'] },
+          ],
+        },
+      ],
       'no-restricted-syntax': [
         'error',
         {

@@ -135,9 +135,11 @@ for (const tab of TABS) {
 await visit(page, 'today');
 const rebuilds = [];
 for (let round = 0; round < ROUNDS + 3; round++) {
-  const time = await page.evaluate(() => {
+  const time = await page.evaluate(async () => {
     const start = performance.now();
     document.querySelector('#todaySchedule .add-alarm-btn').click();
+    // The views are drawn in the microtask the change queued; this waits for it.
+    await null;
     void document.body.offsetHeight;
     return performance.now() - start;
   });
