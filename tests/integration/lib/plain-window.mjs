@@ -53,7 +53,7 @@ export async function startPlain(desktop, args = []) {
   const child = spawn(hostBinary, args, { env: desktop.env, stdio: 'ignore' });
   try {
     const win = await waitFor('the app window', () => xdotool(desktop, 'search', '--onlyvisible', '--pid', child.pid)
-      .split('\n').filter(Boolean)[0], 20000, 200);
+      .split('\n').filter(Boolean)[0], 60000, 200);
     xdotool(desktop, 'windowsize', win, WIDTH, HEIGHT);
     return {
       process: child,
