@@ -5,12 +5,18 @@ import { now } from './clock.js';
 export const WEEKDAY_NAMES = ['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
 const DAY_MS = 86400000;
 
-/** "7" -> "07"; numbers of two digits stay as they are. */
+/**
+ * "7" -> "07"; numbers of two digits stay as they are.
+ * @param {number} n
+ */
 export function pad2(n) {
   return n < 10 ? '0' + n : String(n);
 }
 
-/** The local date of a moment as yyyy-mm-dd. */
+/**
+ * The local date of a moment as yyyy-mm-dd.
+ * @param {Date} moment
+ */
 export function dateKeyOf(moment) {
   return `${moment.getFullYear()}-${pad2(moment.getMonth() + 1)}-${pad2(moment.getDate())}`;
 }
@@ -19,7 +25,11 @@ export function todayKey() {
   return dateKeyOf(now());
 }
 
-/** Local midnight of a date key, or null when the text is not yyyy-mm-dd. */
+/**
+ * Local midnight of a date key, or null when the text is not yyyy-mm-dd.
+ * @param {unknown} key
+ * @returns {Date | null}
+ */
 export function parseDateKey(key) {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(key ?? ''));
   return m ? new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : null;
@@ -50,12 +60,19 @@ export function daysBetween(fromKey, toKey) {
   return from && to ? Math.round((to.getTime() - from.getTime()) / DAY_MS) : NaN;
 }
 
+/**
+ * @param {Date} [moment]
+ */
 export function weekdayName(moment = now()) {
   return WEEKDAY_NAMES[moment.getDay()];
 }
 
-/** 工作日 is Monday to Friday, 节假日 the weekend (there are no public holidays);
- *  every other text, empty or unknown, applies every day. */
+/**
+ * 工作日 is Monday to Friday, 节假日 the weekend (there are no public holidays);
+ * every other text, empty or unknown, applies every day.
+ * @param {unknown} dayType
+ * @param {Date} [moment]
+ */
 export function isDayTypeToday(dayType, moment = now()) {
   const wd = moment.getDay();
   if (dayType === '工作日') return wd >= 1 && wd <= 5;
@@ -63,7 +80,10 @@ export function isDayTypeToday(dayType, moment = now()) {
   return true;
 }
 
-/** The week runs Monday to Sunday, so on a Sunday it ends today. */
+/**
+ * The week runs Monday to Sunday, so on a Sunday it ends today.
+ * @param {Date} [moment]
+ */
 export function currentWeek(moment = now()) {
   const d = moment.getDay() === 0 ? 7 : moment.getDay();
   const monday = new Date(moment.getFullYear(), moment.getMonth(), moment.getDate() - (d - 1));
@@ -71,23 +91,36 @@ export function currentWeek(moment = now()) {
   return { monday: dateKeyOf(monday), sunday: dateKeyOf(sunday) };
 }
 
+/**
+ * @param {Date} [moment]
+ */
 export function nowHHMM(moment = now()) {
   return `${pad2(moment.getHours())}:${pad2(moment.getMinutes())}`;
 }
 
+/**
+ * @param {Date} [moment]
+ */
 export function nowHHMMSS(moment = now()) {
   return `${nowHHMM(moment)}:${pad2(moment.getSeconds())}`;
 }
 
-/** Minutes since midnight of "H:MM" or "HH:MM"; undefined for anything else.
- *  The parts are not range-checked (9:75 gives 615). */
+/**
+ * Minutes since midnight of "H:MM" or "HH:MM"; undefined for anything else.
+ * The parts are not range-checked (9:75 gives 615).
+ * @param {unknown} text
+ * @returns {number | undefined}
+ */
 export function parseClock(text) {
   const m = /^(\d{1,2}):(\d{2})$/.exec(String(text ?? '').trim());
   return m ? Number(m[1]) * 60 + Number(m[2]) : undefined;
 }
 
-/** Length of "HH:MM-HH:MM" in minutes, across midnight when the end is earlier;
- *  0 for a single time, an unreadable text or equal ends. */
+/**
+ * Length of "HH:MM-HH:MM" in minutes, across midnight when the end is earlier;
+ * 0 for a single time, an unreadable text or equal ends.
+ * @param {unknown} text
+ */
 export function rangeMinutes(text) {
   if (!text) return 0;
   const parts = String(text).split('-');

@@ -12,6 +12,7 @@ const REVOKE_AFTER_MS = 60000;
 
 export const EXPORT_FAILED = '导出失败：';
 // The host's reasons for a failed save, as the page says them.
+/** @type {Record<string, string>} */
 const FAILURE_TEXTS = {
   'no-permission': '没有权限写入下载目录',
   'no-space': '磁盘空间不足',
@@ -24,9 +25,13 @@ const NOT_SAVED = '文件未能保存到下载目录';
  * `name` is the file's name in `folder` once saved; `reason` tells why not.
  */
 
-/** Starts the download of `blob` under the file name `fileName`; resolves with
- *  its outcome (in a browser at once, as a success).
- *  @returns {Promise<DownloadOutcome>} */
+/**
+ * Starts the download of `blob` under the file name `fileName`; resolves with
+ * its outcome (in a browser at once, as a success).
+ * @returns {Promise<DownloadOutcome>}
+ * @param {string} fileName
+ * @param {Blob} blob
+ */
 export function downloadFile(fileName, blob) {
   const address = URL.createObjectURL(blob);
   if (isDesktopHost()) {
@@ -48,6 +53,6 @@ export function downloadFile(fileName, blob) {
 /** The message for a file that did not reach the Downloads folder.
  *  @param {DownloadOutcome} outcome */
 export function downloadFailedMessage(outcome) {
-  const reason = FAILURE_TEXTS[outcome.reason] ?? NOT_SAVED;
+  const reason = (outcome.reason && FAILURE_TEXTS[outcome.reason]) || NOT_SAVED;
   return EXPORT_FAILED + reason + (outcome.folder ? `（${outcome.folder}）` : '');
 }

@@ -4,10 +4,15 @@
 const PREFIX = 'GLOBAL_ERR_STACK: ';
 let installed = false;
 
+/**
+ * @param {unknown} error
+ * @param {unknown} fallback
+ */
 function describe(error, fallback) {
   if (error && typeof error === 'object') {
-    if (error.stack) return String(error.stack);
-    if (error.message) return String(error.message);
+    const { stack, message } = /** @type {{ stack?: unknown, message?: unknown }} */ (error);
+    if (stack) return String(stack);
+    if (message) return String(message);
   }
   if (error !== undefined && error !== null && error !== '') return String(error);
   return String(fallback ?? '');

@@ -1,8 +1,17 @@
 // The desktop host's script bridge. Its presence tells the page that it runs
 // inside the desktop host rather than in a browser.
 
+/**
+ * The bridge object the desktop host puts on the page.
+ * @typedef {object} HostBridge
+ * @property {(method: string, params: object) => unknown} invoke
+ * @property {(name: string, answerer: (detail: unknown) => unknown) => void} [answer]
+ * @property {{ persistent?: boolean }} [storage]
+ */
+
+/** @returns {HostBridge | null} */
 function bridge() {
-  const host = globalThis.qingchuanHost;
+  const host = /** @type {{ qingchuanHost?: HostBridge }} */ (globalThis).qingchuanHost;
   return host && typeof host.invoke === 'function' ? host : null;
 }
 
@@ -16,7 +25,12 @@ export function hostStorageIsPersistent() {
   return bridge()?.storage?.persistent !== false;
 }
 
-/** Calls a host service; rejects when there is no host or the host refuses. */
+/**
+ * Calls a host service; rejects when there is no host or the host refuses.
+ * @param {string} method
+ * @param {object} [params]
+ * @returns {Promise<any>}
+ */
 export function hostInvoke(method, params = {}) {
   const host = bridge();
   if (!host) return Promise.reject(new Error('no desktop host'));
@@ -27,9 +41,13 @@ export function hostInvoke(method, params = {}) {
   }
 }
 
-/** Lets the desktop host ask the page `name` (whether settings edits are
- *  unsaved, say); `answerer` gets the host's detail and returns the answer or
- *  a promise of it. Nothing happens outside the desktop host. */
+/**
+ * Lets the desktop host ask the page `name` (whether settings edits are
+ * unsaved, say); `answerer` gets the host's detail and returns the answer or
+ * a promise of it. Nothing happens outside the desktop host.
+ * @param {string} name
+ * @param {(detail: unknown) => unknown} answerer
+ */
 export function answerHost(name, answerer) {
   const host = bridge();
   if (host && typeof host.answer === 'function') host.answer(name, answerer);

@@ -11,16 +11,24 @@ const FOCUSABLE = [
   '[tabindex]:not([tabindex="-1"])',
 ].join(',');
 
-/** The controls inside `root` that Tab reaches now, in document order: those
- *  that are enabled and drawn (a hidden guide step's buttons are not). */
+/**
+ * The controls inside `root` that Tab reaches now, in document order: those
+ * that are enabled and drawn (a hidden guide step's buttons are not).
+ * @param {Element} root
+ * @returns {HTMLElement[]}
+ */
 export function tabbableIn(root) {
-  return [...root.querySelectorAll(FOCUSABLE)].filter(
+  return [.../** @type {NodeListOf<HTMLElement>} */ (root.querySelectorAll(FOCUSABLE))].filter(
     (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden',
   );
 }
 
 // Tab from the last control goes to the first, Shift+Tab from the first to the
 // last; a Tab pressed while the focus has strayed outside comes back in.
+/**
+ * @param {HTMLElement} root
+ * @param {KeyboardEvent} event
+ */
 function wrapTab(root, event) {
   const controls = tabbableIn(root);
   const active = document.activeElement;
@@ -50,7 +58,7 @@ function wrapTab(root, event) {
  */
 export function holdFocus(root, { onEscape = null } = {}) {
   const returnTo = document.activeElement;
-  const onKey = (event) => {
+  const onKey = (/** @type {KeyboardEvent} */ event) => {
     if (event.key === 'Escape' && onEscape) {
       event.preventDefault();
       onEscape();

@@ -13,6 +13,8 @@ import { asRecord, fieldText, isPlainObject } from './fields.js';
  * A switched-off alarm never does; "once" is due whenever it is tested (it is
  * switched off after it has gone off); "weekday" is Monday to Friday, "weekend"
  * Saturday and Sunday; every other repeat text counts as daily.
+ * @param {unknown} alarm
+ * @param {Date} [moment]
  */
 export function isAlarmDueToday(alarm, moment = now()) {
   if (!isPlainObject(alarm) || alarm.enabled === false) return false;
@@ -28,6 +30,9 @@ export function isAlarmDueToday(alarm, moment = now()) {
  * The alarms due on the day of `moment`, sorted by their time text. The sort
  * compares plain text (two-digit hh:mm sorts in time order) and is stable, so
  * alarms with equal times keep their saved order.
+ * @param {unknown} alarms
+ * @param {Date} [moment]
+ * @returns {Record<string, any>[]}
  */
 export function dueAlarmsSorted(alarms, moment = now()) {
   if (!Array.isArray(alarms)) return [];
@@ -38,8 +43,13 @@ export function dueAlarmsSorted(alarms, moment = now()) {
     .map((entry) => entry.alarm);
 }
 
-/** 'passed', 'now' or 'later': an alarm's time text against the current hh:mm.
- *  Texts are compared as text, so an empty time is always passed. */
+/**
+ * 'passed', 'now' or 'later': an alarm's time text against the current hh:mm.
+ * Texts are compared as text, so an empty time is always passed.
+ * @param {unknown} time
+ * @param {string} nowText
+ * @returns {'passed' | 'now' | 'later'}
+ */
 export function alarmState(time, nowText) {
   const t = fieldText(time);
   if (t < nowText) return 'passed';
@@ -52,6 +62,8 @@ export function alarmState(time, nowText) {
  * null when the time cannot be read as a clock time, or when it only sorts
  * later as text (a hand-typed "7:30" sorts after "20:00"), since a count of
  * zero or less would tell the child nothing true.
+ * @param {unknown} time
+ * @param {string} nowText
  */
 export function minutesUntil(time, nowText) {
   const target = parseClock(fieldText(time));
@@ -65,6 +77,8 @@ export function minutesUntil(time, nowText) {
  * Everything the reminder card shows, as plain data: the due alarms in order
  * with their states, the first later alarm with its minute count (or null),
  * and the count for the tag (passed alarms included).
+ * @param {unknown} alarms
+ * @param {Date} [moment]
  */
 export function todayReminderList(alarms, moment = now()) {
   const nowText = nowHHMM(moment);
@@ -227,8 +241,12 @@ export function toggleRoutineAlarm(records, draft, idx) {
   return 'added';
 }
 
-/** Every alarm gets exactly time, content, enabled and repeat. A value that is
- *  not a list gives no alarms. */
+/**
+ * Every alarm gets exactly time, content, enabled and repeat. A value that is
+ * not a list gives no alarms.
+ * @param {unknown} value
+ * @returns {{ time: any, content: any, enabled: boolean, repeat: any }[]}
+ */
 export function normalizeAlarms(value) {
   if (!Array.isArray(value)) return [];
   return value.map((element) => {

@@ -32,21 +32,33 @@ export const BACKUP_MEMBERS = Object.freeze([
   'milestoneDone',
 ]);
 
-/** "晴川历设置_" + name (or 我) + "_" + local yyyymmdd + ".json". */
+/**
+ * "晴川历设置_" + name (or 我) + "_" + local yyyymmdd + ".json".
+ * @param {unknown} profile
+ * @param {Date} date
+ */
 export function backupFileName(profile, date) {
   const name = isPlainObject(profile) && typeof profile.name === 'string' && profile.name ? profile.name : '我';
   const day = `${date.getFullYear()}${pad2(date.getMonth() + 1)}${pad2(date.getDate())}`;
   return `晴川历设置_${name}_${day}.json`;
 }
 
-/** The backup object of the saved records: _type, _v, then the nine records. */
+/**
+ * The backup object of the saved records: _type, _v, then the nine records.
+ * @param {Record<string, any>} records
+ * @returns {Record<string, any>}
+ */
 export function buildBackup(records) {
+  /** @type {Record<string, unknown>} */
   const backup = { _type: BACKUP_TYPE, _v: 1 };
   for (const name of BACKUP_MEMBERS) backup[name] = name === 'profile' ? (records.profile ?? null) : records[name];
   return deepCopy(backup);
 }
 
-/** The text of the backup file, indented by two spaces. */
+/**
+ * The text of the backup file, indented by two spaces.
+ * @param {Record<string, any>} records
+ */
 export function backupText(records) {
   return JSON.stringify(buildBackup(records), null, 2);
 }
@@ -55,6 +67,8 @@ export function backupText(records) {
  * Reads the text of a chosen file. Returns { ok: true, data } for any JSON
  * object (lists are objects too; _type and _v are not examined), otherwise
  * { ok: false, message } with the message to show.
+ * @param {string} text
+ * @returns {{ ok: true, data: Record<string, any> } | { ok: false, message: string }}
  */
 export function parseBackup(text) {
   let data;
@@ -73,11 +87,14 @@ export function parseBackup(text) {
  * reading log and achievements come from the file or are emptied; the profile
  * is taken whenever the file has a member of that name, null included.
  * Entries inside the lists are taken over as they are; every value is a copy.
+ * @param {Record<string, any>} current
+ * @param {Record<string, any>} file
+ * @returns {Record<string, any>}
  */
 export function mergeImport(current, file) {
-  const has = (name) => Object.prototype.hasOwnProperty.call(file, name);
-  const listOr = (name, otherwise) => (Array.isArray(file[name]) ? file[name] : otherwise);
-  const mapOrEmpty = (name) => (isPlainObject(file[name]) ? file[name] : {});
+  const has = (/** @type {string} */ name) => Object.prototype.hasOwnProperty.call(file, name);
+  const listOr = (/** @type {string} */ name, /** @type {unknown} */ otherwise) => (Array.isArray(file[name]) ? file[name] : otherwise);
+  const mapOrEmpty = (/** @type {string} */ name) => (isPlainObject(file[name]) ? file[name] : {});
   return deepCopy({
     schedule: listOr('schedule', current.schedule),
     tasks: listOr('tasks', current.tasks),

@@ -11,40 +11,63 @@ export const WEEKDAY_LABELS = ['一', '二', '三', '四', '五', '六', '日'];
 export const BAND_GREEN = '#10b981';
 export const BAND_RED = '#ef4444';
 
-/** The tasks worth listing and counting: rows that are objects. Damaged rows
- *  (null, numbers, lists) from storage or an import are left out everywhere. */
+/**
+ * The tasks worth listing and counting: rows that are objects. Damaged rows
+ * (null, numbers, lists) from storage or an import are left out everywhere.
+ * @param {unknown} tasks
+ * @returns {Record<string, any>[]}
+ */
 export function taskRows(tasks) {
   return Array.isArray(tasks) ? tasks.filter(isPlainObject) : [];
 }
 
-/** A task's id as the text used for keys in a day map. */
+/**
+ * A task's id as the text used for keys in a day map.
+ * @param {Record<string, any>} task
+ */
 export function taskIdOf(task) {
   return String(task.id ?? '');
 }
 
-/** The day map stored under a date key, or null when there is none (or what
- *  is stored there is not a map). */
+/**
+ * The day map stored under a date key, or null when there is none (or what
+ * is stored there is not a map).
+ * @param {unknown} taskCheck
+ * @param {string} dateKey
+ * @returns {Record<string, any> | null}
+ */
 export function dayMapOf(taskCheck, dateKey) {
   if (!isPlainObject(taskCheck) || !Object.hasOwn(taskCheck, dateKey)) return null;
   const map = taskCheck[dateKey];
   return isPlainObject(map) ? map : null;
 }
 
-/** A check-in day is a date whose day map holds at least one entry, whatever
- *  its values: a tick taken back still counts, and so do entries of tasks that
- *  have since been deleted. */
+/**
+ * A check-in day is a date whose day map holds at least one entry, whatever
+ * its values: a tick taken back still counts, and so do entries of tasks that
+ * have since been deleted.
+ * @param {unknown} dayMap
+ */
 export function isCheckInDay(dayMap) {
   if (!isPlainObject(dayMap)) return false;
   for (const key in dayMap) if (Object.hasOwn(dayMap, key)) return true;
   return false;
 }
 
-/** A task is done on a day when its entry in that day's map is exactly true. */
+/**
+ * A task is done on a day when its entry in that day's map is exactly true.
+ * @param {unknown} dayMap
+ * @param {string} id
+ */
 export function isTaskDone(dayMap, id) {
   return isPlainObject(dayMap) && Object.hasOwn(dayMap, id) && dayMap[id] === true;
 }
 
-/** done / possible as a whole percentage, halves rounded up; 0 with nothing possible. */
+/**
+ * done / possible as a whole percentage, halves rounded up; 0 with nothing possible.
+ * @param {number} done
+ * @param {number} possible
+ */
 export function completionRate(done, possible) {
   if (!(possible > 0)) return 0;
   // done * 100 is an exact integer, so a true half stays a half after the one
@@ -52,15 +75,22 @@ export function completionRate(done, possible) {
   return Math.round((done * 100) / possible);
 }
 
-/** The colour band of a rounded rate: green from 80, the theme's accent from
- *  60, red below. */
+/**
+ * The colour band of a rounded rate: green from 80, the theme's accent from
+ * 60, red below.
+ * @param {number} rate
+ * @param {string} accent
+ */
 export function bandColor(rate, accent) {
   if (rate >= 80) return BAND_GREEN;
   if (rate >= 60) return accent;
   return BAND_RED;
 }
 
-/** "8.3" for 2026-08-03: month and day without leading zeros. */
+/**
+ * "8.3" for 2026-08-03: month and day without leading zeros.
+ * @param {string} dateKey
+ */
 export function shortDayLabel(dateKey) {
   const d = parseDateKey(dateKey);
   return d ? `${d.getMonth() + 1}.${d.getDate()}` : '';
@@ -72,6 +102,9 @@ export function shortDayLabel(dateKey) {
  * possible, past days included, and a deleted task drops out of every day.
  * Returns { days, done, possible, checkInDays, rate }, each day being
  * { key, label, short, done, possible, checkedIn, isToday, future, rate }.
+ * @param {unknown} tasks
+ * @param {unknown} taskCheck
+ * @param {string} today
  */
 export function weekFigures(tasks, taskCheck, today) {
   const rows = taskRows(tasks);
@@ -110,6 +143,8 @@ export function weekFigures(tasks, taskCheck, today) {
  * the streak while it is still today, so the walk starts at yesterday then.
  * The walk has no limit: it steps back one calendar day at a time with one
  * direct look-up per day, so ten years of history cost a single short pass.
+ * @param {unknown} taskCheck
+ * @param {string} today
  */
 export function streakDays(taskCheck, today) {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(today ?? ''));

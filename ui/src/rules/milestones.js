@@ -5,38 +5,60 @@
 import { parseDateKey, currentWeek } from '../lib/calendar.js';
 import { isPlainObject } from './fields.js';
 
-/** The list's rows as { date, name } texts. Rows that are not objects are
- *  damaged data and are left out; missing fields read as empty text. */
+/**
+ * The list's rows as { date, name } texts. Rows that are not objects are
+ * damaged data and are left out; missing fields read as empty text.
+ * @param {unknown} list
+ * @returns {{ date: string, name: string }[]}
+ */
 export function milestoneRows(list) {
   if (!Array.isArray(list)) return [];
   return list.filter(isPlainObject).map((m) => ({ date: String(m.date ?? ''), name: String(m.name ?? '') }));
 }
 
-/** The key of a milestone's achieved state: its date, "||" and its name. */
+/**
+ * The key of a milestone's achieved state: its date, "||" and its name.
+ * @param {{ date: string, name: string }} milestone
+ */
 export function milestoneKey(milestone) {
   return `${milestone.date}||${milestone.name}`;
 }
 
-/** Achieved means the key maps to exactly true. A milestone key always holds
- *  "||", so an old entry keyed by a bare date can never be read as one. */
+/**
+ * Achieved means the key maps to exactly true. A milestone key always holds
+ * "||", so an old entry keyed by a bare date can never be read as one.
+ * @param {unknown} done
+ * @param {string} key
+ */
 export function isAchieved(done, key) {
   return isPlainObject(done) && Object.hasOwn(done, key) && done[key] === true;
 }
 
-/** Due when the date is today or earlier, compared as text; a cleared date is due. */
+/**
+ * Due when the date is today or earlier, compared as text; a cleared date is due.
+ * @param {{ date: string }} milestone
+ * @param {string} today
+ */
 export function isDue(milestone, today) {
   return milestone.date === '' || milestone.date <= today;
 }
 
-/** The today card's icon: achieved, else due, else still to come. */
+/**
+ * The today card's icon: achieved, else due, else still to come.
+ * @param {boolean} achieved
+ * @param {boolean} due
+ */
 export function statusIcon(achieved, due) {
   if (achieved) return '✅ ';
   if (due) return '⏳ ';
   return '🔜 ';
 }
 
-/** "08-15" for 2026-08-15: the date without its year. A text that is not a
- *  date key is shown as it is. */
+/**
+ * "08-15" for 2026-08-15: the date without its year. A text that is not a
+ * date key is shown as it is.
+ * @param {string} date
+ */
 export function monthDay(date) {
   return parseDateKey(date) ? date.slice(5) : date;
 }
@@ -45,6 +67,9 @@ export function monthDay(date) {
  * Both lists' order: not achieved first, then achieved; each group by date,
  * earliest first (a cleared date sorts first); equal dates keep list order.
  * Returns the rows with their key, achieved and due states.
+ * @param {unknown} list
+ * @param {unknown} done
+ * @param {string} today
  */
 export function orderedMilestones(list, done, today) {
   const rows = milestoneRows(list).map((m) => {
@@ -59,8 +84,13 @@ export function orderedMilestones(list, done, today) {
   });
 }
 
-/** The today card's milestones: every one dated up to this week's Sunday
- *  (earlier weeks and cleared dates included), in the lists' order. */
+/**
+ * The today card's milestones: every one dated up to this week's Sunday
+ * (earlier weeks and cleared dates included), in the lists' order.
+ * @param {unknown} list
+ * @param {unknown} done
+ * @param {string} today
+ */
 export function weekMilestones(list, done, today) {
   const moment = parseDateKey(today);
   if (!moment) return [];
@@ -73,6 +103,8 @@ export function weekMilestones(list, done, today) {
  * returned). A bare-date entry of the key's date, left by older data, is
  * removed first; a missing entry counts as not achieved, so the first toggle
  * stores true. Other entries are never removed.
+ * @param {Record<string, any>} done
+ * @param {string} key
  */
 export function flipMilestone(done, key) {
   const datePart = key.split('||')[0];

@@ -6,8 +6,12 @@ import { pad2 } from '../lib/calendar.js';
 import { asNumber, fieldText, isPlainObject } from './fields.js';
 import { targetsLine, unitWord } from './reading.js';
 
-/** The first plan for every id, so that a log entry finds its book in one
- *  look-up; finished plans are included. */
+/**
+ * The first plan for every id, so that a log entry finds its book in one
+ * look-up; finished plans are included.
+ * @param {unknown} plans
+ * @returns {Map<unknown, Record<string, any>>}
+ */
 export function indexPlans(plans) {
   const index = new Map();
   for (const plan of Array.isArray(plans) ? plans : []) {
@@ -16,8 +20,12 @@ export function indexPlans(plans) {
   return index;
 }
 
-/** The stored positions of the log's entries in list order: by date text,
- *  latest first; entries of one date keep the order they were added in. */
+/**
+ * The stored positions of the log's entries in list order: by date text,
+ * latest first; entries of one date keep the order they were added in.
+ * @param {unknown} entries
+ * @returns {number[]}
+ */
 export function listOrder(entries) {
   if (!Array.isArray(entries)) return [];
   // A holiday's log has thousands of entries but only some hundred dates:
@@ -36,22 +44,33 @@ export function listOrder(entries) {
   return order;
 }
 
-/** A copy of the log in list order (see `listOrder`). */
+/**
+ * A copy of the log in list order (see `listOrder`).
+ * @param {unknown[]} entries
+ */
 export function sortedLog(entries) {
   return listOrder(entries).map((index) => entries[index]);
 }
 
-/** The stored position of the entry shown at a row of the list, or -1. Rows
- *  that look the same are told apart by where they stand, so a delete always
- *  removes the very entry whose button was pressed. */
+/**
+ * The stored position of the entry shown at a row of the list, or -1. Rows
+ * that look the same are told apart by where they stand, so a delete always
+ * removes the very entry whose button was pressed.
+ * @param {unknown[]} entries
+ * @param {number} row
+ */
 export function storedIndexOfRow(entries, row) {
   const order = listOrder(entries);
   return Number.isInteger(row) && row >= 0 && row < order.length ? order[row] : -1;
 }
 
-/** What a log entry shows: its date, its book's name (or "未知书(id)" when no
- *  plan has that id), the book's unit word ('' for an unknown book) and the
- *  amount (0 when missing). */
+/**
+ * What a log entry shows: its date, its book's name (or "未知书(id)" when no
+ * plan has that id), the book's unit word ('' for an unknown book) and the
+ * amount (0 when missing).
+ * @param {unknown} entry
+ * @param {Map<unknown, Record<string, any>>} planIndex
+ */
 export function describeEntry(entry, planIndex) {
   const e = isPlainObject(entry) ? entry : {};
   const plan = planIndex.get(e.bookId);
@@ -63,19 +82,29 @@ export function describeEntry(entry, planIndex) {
   };
 }
 
-/** 2026-08-03 shows as 08-03. */
+/**
+ * 2026-08-03 shows as 08-03.
+ * @param {string} dateKey
+ */
 export function monthDay(dateKey) {
   return dateKey.replace(/^\d{4}-/, '');
 }
 
+/**
+ * @param {unknown} value
+ */
 function csvField(value) {
   const text = String(value);
   return text.includes('"') ? `"${text.replace(/"/g, '""')}"` : `"${text}"`;
 }
 
-/** The log as CSV text (without the byte order mark): a header row, then one
- *  row per entry in list order, every field quoted, rows joined by a line feed
- *  with none after the last. */
+/**
+ * The log as CSV text (without the byte order mark): a header row, then one
+ * row per entry in list order, every field quoted, rows joined by a line feed
+ * with none after the last.
+ * @param {unknown[]} entries
+ * @param {unknown} plans
+ */
 export function readingCsv(entries, plans) {
   const index = indexPlans(plans);
   const lines = ['"日期","书名","计量","当日进度"'];
@@ -86,28 +115,41 @@ export function readingCsv(entries, plans) {
   return lines.join('\n');
 }
 
-/** "阅读记录_" + the moment's UTC date as yyyymmdd + ".csv". The UTC date is the
- *  rule, so early in the morning east of Greenwich the name carries yesterday. */
+/**
+ * "阅读记录_" + the moment's UTC date as yyyymmdd + ".csv". The UTC date is the
+ * rule, so early in the morning east of Greenwich the name carries yesterday.
+ * @param {Date} moment
+ */
 export function readingCsvName(moment) {
   const ymd = `${moment.getUTCFullYear()}${pad2(moment.getUTCMonth() + 1)}${pad2(moment.getUTCDate())}`;
   return `阅读记录_${ymd}.csv`;
 }
 
-/** The amount field read as a base-10 whole number, 0 when unreadable. */
+/**
+ * The amount field read as a base-10 whole number, 0 when unreadable.
+ * @param {unknown} text
+ */
 export function parseAmount(text) {
   const n = parseInt(String(text ?? ''), 10);
   return Number.isNaN(n) ? 0 : n;
 }
 
-/** The message that refuses an entry, or '' when it may be recorded. The book
- *  comes first: without plans there is nothing to record against. */
+/**
+ * The message that refuses an entry, or '' when it may be recorded. The book
+ * comes first: without plans there is nothing to record against.
+ * @param {string} bookId
+ * @param {unknown} amountText
+ */
 export function entryProblem(bookId, amountText) {
   if (!bookId) return '请先在设置页添加阅读计划，并选择书名';
   if (!(parseAmount(amountText) > 0)) return '请填写今天的进度';
   return '';
 }
 
-/** "计量单位：页 · 每日目标 15页 · 总目标 200页". */
+/**
+ * "计量单位：页 · 每日目标 15页 · 总目标 200页".
+ * @param {Record<string, any>} plan
+ */
 export function readHintText(plan) {
   const unit = unitWord(plan.mode);
   return `计量单位：${unit} · ${targetsLine(plan, unit)}`;

@@ -4,16 +4,24 @@
 import { daysBetween, parseDateKey } from '../lib/calendar.js';
 import { asNumber, fieldText, isPlainObject } from './fields.js';
 
+/** @type {Record<string, string>} */
 const UNIT_WORDS = { pages: '页', chapters: '章回', time: '分钟' };
 
-/** The unit word of a plan's mode; a mode the planner does not know counts in 页. */
+/**
+ * The unit word of a plan's mode; a mode the planner does not know counts in 页.
+ * @param {unknown} mode
+ */
 export function unitWord(mode) {
-  return Object.hasOwn(UNIT_WORDS, mode) ? UNIT_WORDS[mode] : '页';
+  return typeof mode === 'string' && Object.hasOwn(UNIT_WORDS, mode) ? UNIT_WORDS[mode] : '页';
 }
 
-/** Sums the log per book in one pass: a map from `bookId` to
- *  { read, earliest, latest } (dates compared as text, '' when no entry has one).
- *  Whatever the number of books, the log is walked once per render. */
+/**
+ * Sums the log per book in one pass: a map from `bookId` to
+ * { read, earliest, latest } (dates compared as text, '' when no entry has one).
+ * Whatever the number of books, the log is walked once per render.
+ * @param {unknown} entries
+ * @returns {Map<unknown, { read: number, earliest: string, latest: string }>}
+ */
 export function tallyLog(entries) {
   const tallies = new Map();
   if (!Array.isArray(entries)) return tallies;
@@ -38,10 +46,14 @@ export function tallyLog(entries) {
 
 const NO_TALLY = Object.freeze({ read: 0, earliest: '', latest: '' });
 
-/** Progress of one plan from its tally (see `tallyLog`):
- *  read, target (|total|), percent (rounded half up, at most 100), finished,
- *  start (startDate, else the earliest log date), finish, days (whole days from
- *  start to finish plus one, at least 1; 0 unless finished with both dates) and unit. */
+/**
+ * Progress of one plan from its tally (see `tallyLog`):
+ * read, target (|total|), percent (rounded half up, at most 100), finished,
+ * start (startDate, else the earliest log date), finish, days (whole days from
+ * start to finish plus one, at least 1; 0 unless finished with both dates) and unit.
+ * @param {unknown} plan
+ * @param {{ read: number, earliest: string, latest: string }} [tally]
+ */
 export function bookProgress(plan, tally = NO_TALLY) {
   const p = isPlainObject(plan) ? plan : {};
   const t = tally ?? NO_TALLY;
@@ -60,9 +72,13 @@ export function bookProgress(plan, tally = NO_TALLY) {
   return { read, target, percent, finished, start, finish, days, unit: unitWord(p.mode) };
 }
 
-/** The change a render makes to a plan whose log has just reached its positive
- *  total while it has no finish date: { total: -total, finishDate: latest log
- *  date or '' }. Null when nothing changes. */
+/**
+ * The change a render makes to a plan whose log has just reached its positive
+ * total while it has no finish date: { total: -total, finishDate: latest log
+ * date or '' }. Null when nothing changes.
+ * @param {unknown} plan
+ * @param {{ read: number, earliest: string, latest: string }} [tally]
+ */
 export function autoCompletion(plan, tally = NO_TALLY) {
   if (!isPlainObject(plan)) return null;
   const total = asNumber(plan.total);
@@ -73,12 +89,19 @@ export function autoCompletion(plan, tally = NO_TALLY) {
   return null;
 }
 
+/**
+ * @param {unknown} value
+ */
 function amountOrDash(value) {
   const n = asNumber(value);
   return n === 0 ? '-' : n;
 }
 
-/** "每日目标 15页 · 总目标 200页", with "-" for a missing amount. */
+/**
+ * "每日目标 15页 · 总目标 200页", with "-" for a missing amount.
+ * @param {Record<string, any>} plan
+ * @param {string} unit
+ */
 export function targetsLine(plan, unit) {
   return `每日目标 ${amountOrDash(plan.daily)}${unit} · 总目标 ${amountOrDash(plan.total)}${unit}`;
 }

@@ -37,12 +37,18 @@ export const REPEATS = Object.freeze([
   Object.freeze({ value: 'once', icon: '1' + VS16 + '\u20E3', label: '单次' }),
 ]);
 
-/** The day type a routine row's `day` stands for: 每天 when absent or unknown. */
+/**
+ * The day type a routine row's `day` stands for: 每天 when absent or unknown.
+ * @param {unknown} day
+ */
 export function dayTypeOf(day) {
   return DAY_TYPES.find((d) => d.value === day) ?? DAY_TYPES[0];
 }
 
-/** The repeat an alarm's `repeat` stands for: daily when absent or unknown. */
+/**
+ * The repeat an alarm's `repeat` stands for: daily when absent or unknown.
+ * @param {unknown} repeat
+ */
 export function repeatOf(repeat) {
   return REPEATS.find((r) => r.value === repeat) ?? REPEATS[0];
 }
@@ -80,6 +86,10 @@ const GAP = 6;
  * horizontally, and above the anchor when there is no room below. The
  * alarm-time picker (`clampTop`) is also kept 8 px below the top edge.
  * `anchor` is a rectangle {left, top, bottom}; sizes are viewport pixels.
+ * @param {{ left: number, top: number, bottom: number }} anchor
+ * @param {{ width: number, height: number }} size
+ * @param {{ width: number, height: number }} viewport
+ * @param {{ clampTop?: boolean }} [options]
  */
 export function pickerPosition(anchor, size, viewport, { clampTop = false } = {}) {
   let top = anchor.bottom + GAP;
@@ -98,6 +108,8 @@ const TYPED_CLOCK = /^(\d{1,2}):(\d{2})$|^(\d{1,2})(\d{2})$/;
  * A time typed into a picker's field as HH:MM: "0730", "730", "7:30" and
  * "07:30" all give "07:30" (full-width digits and colon as an input method
  * types them are read too). Blank gives "", anything else null.
+ * @param {unknown} text
+ * @returns {string | null}
  */
 export function readTypedTime(text) {
   const typed = String(text ?? '')
@@ -113,11 +125,14 @@ export function readTypedTime(text) {
   return pad2(hours) + ':' + pad2(minutes);
 }
 
-/** A routine time split for the range picker: the pieces before and after the
- *  first "-", each empty unless it is a valid 24-hour HH:MM time. */
+/**
+ * A routine time split for the range picker: the pieces before and after the
+ * first "-", each empty unless it is a valid 24-hour HH:MM time.
+ * @param {unknown} time
+ */
 export function splitTimeRange(time) {
   const pieces = String(time ?? '').split('-');
-  const valid = (piece) => (piece !== undefined && CLOCK_24H.test(piece.trim()) ? piece.trim() : '');
+  const valid = (/** @type {string | undefined} */ piece) => (piece !== undefined && CLOCK_24H.test(piece.trim()) ? piece.trim() : '');
   return { start: valid(pieces[0]), end: valid(pieces[1]) };
 }
 
@@ -128,6 +143,9 @@ export const START_MISSING = '请先选择开始时间';
  * The routine time the range picker confirms: { time } or { error } with the
  * message to show. An end must be later than the start (a range across
  * midnight can only be typed), and an end needs a start.
+ * @param {string} start
+ * @param {string} end
+ * @returns {{ time: string, error?: undefined } | { error: string, time?: undefined }}
  */
 export function timeRangeResult(start, end) {
   if (start && end && end <= start) return { error: END_NOT_LATER };
@@ -138,6 +156,7 @@ export function timeRangeResult(start, end) {
 /**
  * The leading whole number of a text read in base 10, or 0 when the text does
  * not begin with one: "30页" → 30, "3.7" → 3, "-200" → -200, "三十" and "" → 0.
+ * @param {unknown} text
  */
 export function leadingWholeNumber(text) {
   const n = Number.parseInt(String(text ?? ''), 10);
@@ -150,10 +169,12 @@ export function leadingWholeNumber(text) {
  * The order in which the alarm editor shows a list of alarms: indices sorted by
  * the alarm's time text (compared as text, so an empty time comes first), alarms
  * with equal times in list order. The list itself is never re-ordered.
+ * @param {unknown} alarms
+ * @returns {number[]}
  */
 export function alarmDisplayOrder(alarms) {
   const list = Array.isArray(alarms) ? alarms : [];
-  const timeOf = (i) => fieldText(isPlainObject(list[i]) ? list[i].time : '');
+  const timeOf = (/** @type {number} */ i) => fieldText(isPlainObject(list[i]) ? list[i].time : '');
   return list
     .map((_, i) => i)
     .sort((a, b) => {
@@ -168,23 +189,37 @@ export function newScheduleRow() {
   return { time: '', content: '', emoji: '📌', type: '', day: '每天' };
 }
 
-/** A new task. Its id ("t" + milliseconds) keys its check-in marks for good. */
+/**
+ * A new task. Its id ("t" + milliseconds) keys its check-in marks for good.
+ * @param {Date} [moment]
+ */
 export function newTask(moment = now()) {
   return { id: 't' + moment.getTime(), name: '', target: '', emoji: '✅' };
 }
 
+/**
+ * @param {Date} [moment]
+ */
 export function newMilestone(moment = now()) {
   return { date: dateKeyOf(moment), name: '新里程碑' };
 }
 
-/** A new reading plan. Its id ("book" + milliseconds) keys its log entries for
- *  good; `daily` and `total` arrive with the next read of the form. */
+/**
+ * A new reading plan. Its id ("book" + milliseconds) keys its log entries for
+ * good; `daily` and `total` arrive with the next read of the form.
+ * @param {Date} [moment]
+ */
 export function newReadingPlan(moment = now()) {
   return { id: 'book' + moment.getTime(), name: '', mode: 'pages', startDate: dateKeyOf(moment) };
 }
 
-/** The entry at `i` ready to be written into; a damaged entry (not an object)
- *  becomes an empty one first. Null when the index names no entry. */
+/**
+ * The entry at `i` ready to be written into; a damaged entry (not an object)
+ * becomes an empty one first. Null when the index names no entry.
+ * @param {unknown} list
+ * @param {number} i
+ * @returns {Record<string, any> | null}
+ */
 export function writableEntry(list, i) {
   if (!Array.isArray(list) || !Number.isInteger(i) || i < 0 || i >= list.length) return null;
   if (!isPlainObject(list[i])) list[i] = {};

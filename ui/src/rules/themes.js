@@ -5,6 +5,7 @@
 import { rangeMinutes } from '../lib/calendar.js';
 import { isPlainObject } from './fields.js';
 
+/** The thirteen custom properties of a theme, in the style sheet's order. @type {(...values: string[]) => Record<string, string>} */
 const themeVars = (bg, cardBg, text, accent, accent2, grad, grad2, accentBg, accentDeep, border, muted, hover, catPlay) => ({
   '--bg': bg,
   '--card-bg': cardBg,
@@ -57,14 +58,20 @@ export const CATEGORIES = Object.freeze([
 
 const OTHER_CATEGORY_COLOR = '#94a3b8';
 
-/** The theme with this id, or undefined (ids come from storage and imports,
- *  so anything may arrive here). */
+/**
+ * The theme with this id, or undefined (ids come from storage and imports,
+ * so anything may arrive here).
+ * @param {unknown} id
+ */
 export function themeById(id) {
   return THEMES.find((theme) => theme.id === id);
 }
 
-/** The colour of a category id; grey for anything outside the table, the
- *  empty text included. */
+/**
+ * The colour of a category id; grey for anything outside the table, the
+ * empty text included.
+ * @param {unknown} id
+ */
 export function categoryColor(id) {
   const category = CATEGORIES.find((c) => c.id === id);
   return category ? category.color : OTHER_CATEGORY_COLOR;
@@ -72,6 +79,10 @@ export function categoryColor(id) {
 
 // Halves round up: 12.5 % shows as 13 %. Working from minutes × 100 keeps the
 // division exact enough that a true half is not lost to binary fractions.
+/**
+ * @param {number} minutes
+ * @param {number} total
+ */
 function percentOf(minutes, total) {
   return total > 0 ? Math.round((minutes * 100) / total) : 0;
 }
@@ -79,6 +90,9 @@ function percentOf(minutes, total) {
 const HEADER_RANGE_HINT = /\d{2}:\d{2}/;
 const HEADER_CLOCK = /^(\d+):(\d+)$/;
 
+/**
+ * @param {string} text
+ */
 function headerClock(text) {
   const m = HEADER_CLOCK.exec(text.trim());
   return m ? Number(m[1]) * 60 + Number(m[2]) : undefined;
@@ -90,6 +104,8 @@ function headerClock(text) {
  * later than the start runs past midnight (equal ends count a whole day); an
  * empty type counts as 休息 and any other text is a category of its own.
  * Returns [{ category, minutes, percent }] in order of first appearance.
+ * @param {unknown} rows
+ * @returns {{ category: string, minutes: number, percent: number }[]}
  */
 export function headerShares(rows) {
   const sums = new Map();
@@ -113,6 +129,7 @@ export function headerShares(rows) {
  * Category shares for the routine editor's summary, by the strict rule: only
  * rows of the four table categories with a readable, non-empty range count.
  * Returns the four categories in table order as [{ category, color, minutes, percent }].
+ * @param {unknown} rows
  */
 export function strictShares(rows) {
   const minutes = new Map(CATEGORIES.map((c) => [c.id, 0]));
@@ -127,7 +144,7 @@ export function strictShares(rows) {
   return CATEGORIES.map((c) => ({
     category: c.id,
     color: c.color,
-    minutes: minutes.get(c.id),
-    percent: percentOf(minutes.get(c.id), total),
+    minutes: minutes.get(c.id) ?? 0,
+    percent: percentOf(minutes.get(c.id) ?? 0, total),
   }));
 }

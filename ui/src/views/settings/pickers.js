@@ -411,18 +411,18 @@ function scheduleTimeField(idx) {
 function confirmTimeRange(byKeyboard) {
   const start = timeFieldValue(part(timePicker, '.tp-start'));
   const end = timeFieldValue(part(timePicker, '.tp-end'));
-  const result = timeRangeResult(start, end);
-  if (result.error) {
-    window.alert(result.error);
+  const { time, error } = timeRangeResult(start, end);
+  if (time === undefined) {
+    window.alert(error);
     return;
   }
   const idx = timePicker.idx;
   editShownDraft((draft) => {
-    const entry = writableEntry(draft.schedule, idx);
+    const entry = writableEntry(draft.schedule, idx ?? -1);
     if (!entry) return;
-    entry.time = result.time;
+    entry.time = time;
     const field = scheduleTimeField(idx);
-    if (field) field.value = result.time;
+    if (field) field.value = time;
   });
   if (byKeyboard) closeToAnchor(timePicker);
   else close(timePicker);
@@ -457,7 +457,7 @@ function confirmAlarmTime(byKeyboard) {
   }
   const idx = alarmTimePicker.idx;
   editShownDraft((draft) => {
-    const alarm = writableEntry(draft.alarms, idx);
+    const alarm = writableEntry(draft.alarms, idx ?? -1);
     if (!alarm) return;
     alarm.time = time;
     // The rows keep their places until the next render sorts them again.
