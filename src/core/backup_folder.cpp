@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 // (the app was killed); a write in progress keeps touching its own.
 constexpr std::time_t kStalePartialSeconds = 60 * 60;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
- private:
-  int fd_;
-};
-
 bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 BackupError write_error(int error) {

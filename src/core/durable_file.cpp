@@ -4,8 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace qingchuan::core {
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
 
 int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "backup_samples.h"
+#include "temp_folder.h"
 #include "core/backup_bridge.h"
 
 namespace {
@@ -23,19 +22,13 @@ const BackupStamp kNow{2026, 8, 5, 10, 10, 10, 1};
 
 class BackupBridge : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qingchuan-backup-bridge-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    folder_ = std::make_unique<BackupFolder>(root_ / "backups");
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string write_params(const std::string& text, const std::string& reason = "interval") {
     return json{{"json", text}, {"reason", reason}}.dump();
   }
 
-  fs::path root_;
-  std::unique_ptr<BackupFolder> folder_;
+  qingchuan::test::TempFolder temp_{"qingchuan-backup-bridge"};
+  const fs::path root_ = temp_.path();
+  BackupFolder folder_{root_ / "backups"};
 };
 
 TEST_F(BackupBridge, WriteTakesOnlyABackupTextAndAKnownReason) {
@@ -60,25 +53,25 @@ TEST_F(BackupBridge, WriteTakesOnlyABackupTextAndAKnownReason) {
       {write_params(std::string(kMaxBackupBytes + 1, ' ')), "backup too large: 16777217 bytes, at most 16777216"},
   };
   for (const auto& c : refused) {
-    const auto answer = backup_write(*folder_, c.params, kNow);
+    const auto answer = backup_write(folder_, c.params, kNow);
     EXPECT_FALSE(answer.reply.ok) << c.params.substr(0, 80);
     EXPECT_EQ(answer.reply.payload, c.error) << c.params.substr(0, 80);
   }
   EXPECT_FALSE(fs::exists(root_ / "backups"));
 
   for (const char* reason : {"interval", "close", "before-import", "before-restore", "before-defaults"}) {
-    const auto answer = backup_write(*folder_, write_params(sample_backup(1, 1, reason), reason), kNow);
+    const auto answer = backup_write(folder_, write_params(sample_backup(1, 1, reason), reason), kNow);
     EXPECT_TRUE(answer.reply.ok) << reason << ": " << answer.reply.payload;
     EXPECT_NE(answer.log.find(reason), std::string::npos) << answer.log;
   }
-  EXPECT_EQ(backup_write(*folder_, write_params(sample_backup(1, 1, "before-defaults"), "close"), kNow).reply.payload,
+  EXPECT_EQ(backup_write(folder_, write_params(sample_backup(1, 1, "before-defaults"), "close"), kNow).reply.payload,
             R"({"name":"qingchuan-backup-20260805-101010-5.json","written":false})");
 }
 
 TEST_F(BackupBridge, ListAnswersEveryBackupNewestFirstWithItsCounts) {
-  ASSERT_TRUE(backup_write(*folder_, write_params(sample_backup(3, 2)), kNow).reply.ok);
-  std::ofstream(root_ / "backups" / "qingchuan-backup-20260101-000000.json") << "<html>";
-  const auto answer = backup_list(*folder_);
+  ASSERT_TRUE(backup_write(folder_, write_params(sample_backup(3, 2)), kNow).reply.ok);
+  qingchuan::test::write_bytes(root_ / "backups" / "qingchuan-backup-20260101-000000.json", "<html>");
+  const auto answer = backup_list(folder_);
   ASSERT_TRUE(answer.reply.ok);
   EXPECT_EQ(json::parse(answer.reply.payload), json::parse(R"([
     {"name": "qingchuan-backup-20260805-101010.json", "at": "2026-08-05T10:10:10", "readable": true,
@@ -92,8 +85,8 @@ TEST_F(BackupBridge, ListAnswersEveryBackupNewestFirstWithItsCounts) {
 
 TEST_F(BackupBridge, ReadAnswersTheTextOfANamedBackupOnly) {
   const std::string text = sample_backup(2);
-  ASSERT_TRUE(backup_write(*folder_, write_params(text), kNow).reply.ok);
-  const auto answer = backup_read(*folder_, R"({"name":"qingchuan-backup-20260805-101010.json"})");
+  ASSERT_TRUE(backup_write(folder_, write_params(text), kNow).reply.ok);
+  const auto answer = backup_read(folder_, R"({"name":"qingchuan-backup-20260805-101010.json"})");
   ASSERT_TRUE(answer.reply.ok) << answer.reply.payload;
   EXPECT_EQ(json::parse(answer.reply.payload), text);
 
@@ -111,7 +104,7 @@ TEST_F(BackupBridge, ReadAnswersTheTextOfANamedBackupOnly) {
       {R"({"name":"qingchuan-backup-20260805-101011.json"})", "no such backup"},
   };
   for (const auto& c : refused) {
-    const auto refusal = backup_read(*folder_, c.params);
+    const auto refusal = backup_read(folder_, c.params);
     EXPECT_FALSE(refusal.reply.ok) << c.params;
     EXPECT_EQ(refusal.reply.payload, c.error) << c.params;
   }

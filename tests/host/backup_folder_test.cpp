@@ -11,13 +11,12 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "backup_samples.h"
+#include "temp_folder.h"
 #include "core/backup_folder.h"
 #include "core/backup_retention.h"
 
@@ -25,27 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace qingchuan::core;
+using qingchuan::test::read_bytes;
 using qingchuan::test::sample_backup;
+using qingchuan::test::write_bytes;
 
 const BackupStamp kNow{2026, 8, 5, 10, 10, 10, 1};
 
 class BackupFolderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qingchuan-backups-test-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    folder_path_ = root_ / "data" / "backups";
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static std::string bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void put(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
   std::vector<std::string> names() const {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder_path_)) found.push_back(entry.path().filename().string());
@@ -65,15 +51,16 @@ class BackupFolderTest : public testing::Test {
     return error ? error->message : "(written)";
   }
 
-  fs::path root_;
-  fs::path folder_path_;
+  qingchuan::test::TempFolder temp_{"qingchuan-backups-test"};
+  const fs::path root_ = temp_.path();
+  const fs::path folder_path_ = root_ / "data" / "backups";
 };
 
 TEST_F(BackupFolderTest, WritesWholeFilesUnderTheirTimeAndSkipsAnUnchangedOne) {
   BackupFolder folder(folder_path_);
   const std::string first = sample_backup(1);
   EXPECT_EQ(written_name(folder.write(first, kNow), true), "qingchuan-backup-20260805-101010.json");
-  EXPECT_EQ(bytes(folder_path_ / "qingchuan-backup-20260805-101010.json"), first);
+  EXPECT_EQ(read_bytes(folder_path_ / "qingchuan-backup-20260805-101010.json"), first);
   EXPECT_EQ(fs::status(folder_path_).permissions(), fs::perms::owner_all);
   EXPECT_EQ(fs::status(folder_path_ / "qingchuan-backup-20260805-101010.json").permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
@@ -110,19 +97,19 @@ TEST_F(BackupFolderTest, RefusesWhatIsNotABackupAndWritesNothing) {
 // Every file named by the rule is listed, newest first; only plain files that
 // are backups are readable; nothing else in the folder is listed.
 TEST_F(BackupFolderTest, ListsTheHostsFilesNewestFirstWithWhatTheyHold) {
-  put(folder_path_ / "qingchuan-backup-20260801-090000.json", sample_backup(2, 1));
-  put(folder_path_ / "qingchuan-backup-20260803-090000.json", sample_backup(4, 3));
-  put(folder_path_ / "qingchuan-backup-20260802-090000.json", sample_backup(4).substr(0, 100));  // cut short
-  put(folder_path_ / "qingchuan-backup-20260804-090000.json",
+  write_bytes(folder_path_ / "qingchuan-backup-20260801-090000.json", sample_backup(2, 1));
+  write_bytes(folder_path_ / "qingchuan-backup-20260803-090000.json", sample_backup(4, 3));
+  write_bytes(folder_path_ / "qingchuan-backup-20260802-090000.json", sample_backup(4).substr(0, 100));  // cut short
+  write_bytes(folder_path_ / "qingchuan-backup-20260804-090000.json",
       R"({"_type":"<script>alert(1)</script>","_v":"<b>","tasks":"<img src=x onerror=alert(1)>"})");
-  put(folder_path_ / "qingchuan-backup-20260730-090000.json", std::string(kMaxBackupBytes + 1, ' '));
-  put(root_ / "elsewhere.json", sample_backup(9));
+  write_bytes(folder_path_ / "qingchuan-backup-20260730-090000.json", std::string(kMaxBackupBytes + 1, ' '));
+  write_bytes(root_ / "elsewhere.json", sample_backup(9));
   fs::create_symlink(root_ / "elsewhere.json", folder_path_ / "qingchuan-backup-20260805-090000.json");
   ASSERT_EQ(mkfifo((folder_path_ / "qingchuan-backup-20260729-090000.json").c_str(), 0600), 0);
   fs::create_directory(folder_path_ / "qingchuan-backup-20260728-090000.json");
-  put(folder_path_ / "晴川历设置_我_20260805.json", sample_backup(7));
-  put(folder_path_ / "notes.txt", "mine");
-  put(folder_path_ / ".qingchuan-backup.partial-abcdef", sample_backup(1).substr(0, 50));
+  write_bytes(folder_path_ / "晴川历设置_我_20260805.json", sample_backup(7));
+  write_bytes(folder_path_ / "notes.txt", "mine");
+  write_bytes(folder_path_ / ".qingchuan-backup.partial-abcdef", sample_backup(1).substr(0, 50));
 
   BackupFolder folder(folder_path_);
   std::vector<std::pair<std::string, std::optional<BackupCounts>>> listed;
@@ -143,14 +130,14 @@ TEST_F(BackupFolderTest, ListsTheHostsFilesNewestFirstWithWhatTheyHold) {
 
 TEST_F(BackupFolderTest, ReadsOnlyReadableBackupsByTheHostsOwnNames) {
   const std::string text = sample_backup(2);
-  put(folder_path_ / "qingchuan-backup-20260801-090000.json", text);
-  put(folder_path_ / "qingchuan-backup-20260802-090000.json", "{\"_type\":");
-  put(root_ / "data" / "qingchuan-backup-20260803-090000.json", text);
+  write_bytes(folder_path_ / "qingchuan-backup-20260801-090000.json", text);
+  write_bytes(folder_path_ / "qingchuan-backup-20260802-090000.json", "{\"_type\":");
+  write_bytes(root_ / "data" / "qingchuan-backup-20260803-090000.json", text);
   fs::create_symlink(folder_path_ / "qingchuan-backup-20260801-090000.json",
                      folder_path_ / "qingchuan-backup-20260804-090000.json");
   ASSERT_EQ(mkfifo((folder_path_ / "qingchuan-backup-20260805-090000.json").c_str(), 0600), 0);
-  put(folder_path_ / "晴川历设置_我_20260805.json", text);
-  put(root_ / "secret.json", text);
+  write_bytes(folder_path_ / "晴川历设置_我_20260805.json", text);
+  write_bytes(root_ / "secret.json", text);
 
   BackupFolder folder(folder_path_);
   const auto read = folder.read("qingchuan-backup-20260801-090000.json");
@@ -187,7 +174,7 @@ TEST_F(BackupFolderTest, RetentionRemovesOnlyReadableBackupsTheRuleLetsGo) {
   for (sys_days day = sys_days(year(2025) / 6 / 1); day < sys_days(year(2026) / 8 / 5); day += days(1)) {
     const year_month_day date(day);
     stamps.push_back({int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())), 9, 0, 0, 1});
-    put(folder_path_ / backup_name(stamps.back()), sample_backup(1, 1, backup_name(stamps.back())));
+    write_bytes(folder_path_ / backup_name(stamps.back()), sample_backup(1, 1, backup_name(stamps.back())));
   }
   const std::vector<std::string> untouchable{
       "qingchuan-backup-20250601-080000.json",  // damaged, older than everything
@@ -195,11 +182,11 @@ TEST_F(BackupFolderTest, RetentionRemovesOnlyReadableBackupsTheRuleLetsGo) {
       "qingchuan-backup-20250603-080000.json",  // a folder
       "晴川历设置_我_20250101.json", "notes.txt", "qingchuan-backup-2025.json",
   };
-  put(folder_path_ / untouchable[0], "not json");
-  put(root_ / "linked.json", sample_backup(1));
+  write_bytes(folder_path_ / untouchable[0], "not json");
+  write_bytes(root_ / "linked.json", sample_backup(1));
   fs::create_symlink(root_ / "linked.json", folder_path_ / untouchable[1]);
   fs::create_directory(folder_path_ / untouchable[2]);
-  for (std::size_t i = 3; i < untouchable.size(); ++i) put(folder_path_ / untouchable[i], sample_backup(1));
+  for (std::size_t i = 3; i < untouchable.size(); ++i) write_bytes(folder_path_ / untouchable[i], sample_backup(1));
 
   BackupFolder folder(folder_path_);
   const std::string newest = written_name(folder.write(sample_backup(5), kNow), true);
@@ -238,13 +225,13 @@ TEST_F(BackupFolderTest, AFullDiskKeepsEveryOlderBackupAndLeavesNoPart) {
 
   EXPECT_EQ(error_of(outcome), "disk full");
   EXPECT_EQ(names(), std::vector<std::string>{"qingchuan-backup-20260805-101010.json"});
-  EXPECT_EQ(bytes(folder_path_ / "qingchuan-backup-20260805-101010.json"), older);
+  EXPECT_EQ(read_bytes(folder_path_ / "qingchuan-backup-20260805-101010.json"), older);
 }
 
 TEST_F(BackupFolderTest, OnlyStalePartsOfCutShortWritesAreRemoved) {
-  put(folder_path_ / ".qingchuan-backup.partial-OLDold", "{");
-  put(folder_path_ / ".qingchuan-backup.partial-NEWnew", "{");
-  put(folder_path_ / ".qingchuan-backup.partial-toolong-OLD", "{");
+  write_bytes(folder_path_ / ".qingchuan-backup.partial-OLDold", "{");
+  write_bytes(folder_path_ / ".qingchuan-backup.partial-NEWnew", "{");
+  write_bytes(folder_path_ / ".qingchuan-backup.partial-toolong-OLD", "{");
   const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
   for (const char* name : {".qingchuan-backup.partial-OLDold", ".qingchuan-backup.partial-toolong-OLD"}) {
     ASSERT_EQ(utimensat(AT_FDCWD, (folder_path_ / name).c_str(), two_hours_ago, 0), 0);
