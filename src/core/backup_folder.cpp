@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 // (the app was killed); a write in progress keeps touching its own.
 constexpr std::time_t kStalePartialSeconds = 60 * 60;
 
+// A quota or a file size limit stops a write just as a full disk does.
 bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 BackupError write_error(int error) {
@@ -40,6 +41,7 @@ int read_plain_file(const fs::path& path, std::size_t max_bytes, std::string& ou
   if (!S_ISREG(info.st_mode)) return EINVAL;
   if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return EFBIG;
   out.clear();
+  out.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
