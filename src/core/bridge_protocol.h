@@ -4,8 +4,9 @@
 // has been validated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,11 +29,18 @@ struct BridgeError {
   std::string message;
 };
 
+/// The largest envelope a method takes unless it was given a limit of its own.
+inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+
 /// Parses and validates an envelope. Refuses anything but a JSON object of at
-/// most 64 KiB and nesting depth 16 with exactly the keys id (a non-negative
-/// safe integer), method (1-64 characters of [a-zA-Z0-9._]) and, optionally,
-/// params (object, array or null).
-std::variant<BridgeCall, BridgeError> parse_call(std::string_view text);
+/// most `max_bytes` and nesting depth 16 with exactly the keys id (a
+/// non-negative safe integer), method (1-64 characters of [a-zA-Z0-9._]) and,
+/// optionally, params (object, array or null).
+std::variant<BridgeCall, BridgeError> parse_call(std::string_view text, std::size_t max_bytes = kMaxMessageBytes);
+
+/// The deepest nesting of arrays and objects in a JSON text, counted without
+/// parsing it, so that a deeply nested text never reaches a recursive parser.
+int json_nesting_depth(std::string_view text);
 
 /// The answer to one call: a JSON result, or an error message for the page.
 struct BridgeReply {
@@ -56,14 +64,16 @@ class BridgeService {
  public:
   explicit BridgeService(AppInfo info) : info_(std::move(info)) {}
 
-  /// Names a method that handle() hands on instead of answering.
-  void add_host_method(std::string method) { host_methods_.insert(std::move(method)); }
+  /// Names a method that handle() hands on instead of answering, taking
+  /// envelopes of up to `max_message_bytes`.
+  void add_host_method(std::string method, std::size_t max_message_bytes = kMaxMessageBytes);
 
   BridgeOutcome handle(std::string_view text, bool sender_is_app) const;
 
  private:
   AppInfo info_;
-  std::set<std::string, std::less<>> host_methods_;
+  std::map<std::string, std::size_t, std::less<>> host_methods_;  // name → largest envelope
+  std::size_t largest_message_bytes_ = kMaxMessageBytes;
 };
 
 }  // namespace qingchuan::core

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/download_names.h"
+#include "core/durable_file.h"
 
 namespace qingchuan::core {
 
@@ -18,36 +19,10 @@ namespace {
 // A folder holding every name up to " (999)" is left alone rather than searched on.
 constexpr unsigned kMaxNumber = 999;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  /// 0 or the errno of close(), which is where some file systems report a failed write.
-  int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
- private:
-  int fd_;
-};
-
-int errno_or(int fallback) { return errno != 0 ? errno : fallback; }
-
 int flush_file(const std::string& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!file || ::fsync(file.get()) != 0) return errno;
   return 0;
-}
-
-// The new name has to survive a power cut as well as the data. Some file
-// systems cannot flush a folder; the file is in place all the same.
-void flush_folder(const std::string& folder) {
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.get());
 }
 
 // The folder itself may be a link to a folder elsewhere: that is how users
@@ -59,17 +34,6 @@ int ensure_folder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   return error.value();
-}
-
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return errno_or(ENOSPC);
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 int copy_data(int from, int to) {
@@ -116,6 +80,7 @@ Placement place_file(const std::string& source, const std::string& folder, std::
     int error = ::link(source.c_str(), target.c_str()) == 0 ? 0 : errno;
     if (link_unsupported(error)) error = copy_to_new_file(source, target);
     if (error == 0) {
+      // The new name has to survive a power cut as well as the data.
       flush_folder(folder);
       return Placed{std::move(name)};
     }

@@ -2,6 +2,7 @@
 // exist for the integration tests and the benchmark.
 #pragma once
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct Options {
   // Tests only: the print dialog opens with GTK's file printer chosen, writing
   // a PDF here, so a test can read what was printed.
   std::string print_to_file;
+  // How often the page hands the host a backup while changes happen: ten
+  // minutes. Tests only shorten it (--backup-interval-seconds=N, 1-86400).
+  std::chrono::seconds backup_interval{10 * 60};
 };
 
 struct OptionsError {

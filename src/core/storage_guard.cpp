@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/durable_file.h"
+
 namespace qingchuan::core {
 
 namespace fs = std::filesystem;
@@ -80,30 +82,16 @@ bool copy_file_flushed(const fs::path& from, const fs::path& to) {
       ok = got == 0;
       break;
     }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        ok = false;
-        break;
-      }
-      done += put;
+    if (write_all(out, buffer.data(), static_cast<std::size_t>(got)) != 0) {
+      ok = false;
+      break;
     }
-    if (!ok) break;
   }
   if (ok && fsync(out) != 0) ok = false;
   close(in);
   if (close(out) != 0) ok = false;
   if (!ok) unlink(to.c_str());
   return ok;
-}
-
-// Makes a folder's new entries (a rename into it) survive a power cut.
-void flush_folder(const fs::path& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 // Puts a copy of `from` at `to` whole or not at all.

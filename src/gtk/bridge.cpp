@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/address.h"
+#include "core/backup_content.h"
 
 namespace qingchuan::gtk {
 
@@ -116,7 +117,9 @@ constexpr const char* kPageScript = R"JS(((facts) => {
     }
   });
   Object.defineProperty(window, 'qingchuanHost', {
-    value: Object.freeze({ invoke, answer, storage: Object.freeze({ ...facts.storage }) }),
+    value: Object.freeze({
+      invoke, answer, storage: Object.freeze({ ...facts.storage }), backups: Object.freeze({ ...facts.backups }),
+    }),
     enumerable: false, configurable: false, writable: false,
   });
 }))JS";
@@ -165,12 +168,14 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
   // What the page must know before its first line runs, handed in as the
   // script's argument.
   const std::string facts_json = std::string("{\"storage\":{\"persistent\":") +
-                                 (facts.storage_persistent ? "true" : "false") + "}}";
+                                 (facts.storage_persistent ? "true" : "false") + "},\"backups\":{\"intervalMs\":" +
+                                 std::to_string(facts.backup_interval.count()) +
+                                 ",\"maxBytes\":" + std::to_string(core::kMaxBackupBytes) + "}}";
   add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 
-void Bridge::add_method(const std::string& method, Handler handler) {
-  service_.add_host_method(method);
+void Bridge::add_method(const std::string& method, Handler handler, std::size_t max_message_bytes) {
+  service_.add_host_method(method, max_message_bytes);
   handlers_[method] = std::move(handler);
 }
 

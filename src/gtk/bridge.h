@@ -10,6 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,8 @@ struct PageFacts {
   // False when nothing the page stores will be there next time (a full disk,
   // a read-only folder): the page then says so at every save.
   bool storage_persistent = true;
+  // How often the page hands the host a backup while changes happen.
+  std::chrono::milliseconds backup_interval = std::chrono::minutes(10);
 };
 
 class Bridge {
@@ -62,8 +65,10 @@ class Bridge {
 
   void attach(WebKitWebView* view) { view_ = view; }
 
-  /// Lets the page call `method`, answered by `handler`.
-  void add_method(const std::string& method, Handler handler);
+  /// Lets the page call `method`, answered by `handler`, in envelopes of up
+  /// to `max_message_bytes`.
+  void add_method(const std::string& method, Handler handler,
+                  std::size_t max_message_bytes = core::kMaxMessageBytes);
 
   /// Asks the page's handler `name` (registered with qingchuanHost.answer),
   /// handing it `detail` (JSON text) as its argument. `done` is called exactly

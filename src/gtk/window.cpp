@@ -22,6 +22,9 @@ constexpr guint kCloseWaitMs = 2500;
 // How long closing waits for the page to say whether edits are unsaved, and
 // for it to save them.
 constexpr guint kPageAnswerMs = 1500;
+// How long closing waits for the page to hand over its last backup and the
+// host to write it; the window is already hidden by then.
+constexpr guint kBackupAnswerMs = 3000;
 
 // The close question; its buttons in the order a GNOME dialog puts them.
 constexpr const char* kUnsavedQuestion = "设置有未保存的修改";
@@ -76,6 +79,11 @@ void keep_timers_running_when_hidden(WebKitSettings* settings) {
   g_warning("this WebKit has no HiddenPageDOMTimerThrottling feature; a minimized window's timers may run slower");
 }
 
+PageFacts with_backup_interval(PageFacts facts, const core::Options& options) {
+  facts.backup_interval = options.backup_interval;
+  return facts;
+}
+
 WebKitSettings* make_settings(const core::Options& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings,
@@ -98,7 +106,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
       window_(gtk_application_window_new(app)),
       view_(nullptr),
       content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
-      bridge_(content_.get(), info, facts),
+      bridge_(content_.get(), info, with_backup_interval(facts, options)),
       notifications_(context, info.name, GTK_WINDOW(window_)),
       downloads_(context),
       script_dialogs_(GTK_WINDOW(window_), info.name),
@@ -130,6 +138,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
   // keeps them.
   if (!options.automation) script_dialogs_.attach(view_);
   printing_.attach(bridge_, view_);
+  backups_.attach(bridge_, window_);
   links_ = std::make_unique<Links>(view_);
 
   delete_ = connect(window_, "delete-event", on_delete, this);
@@ -173,8 +182,7 @@ void MainWindow::close_when_agreed() {
     const auto self = alive.lock();
     if (!self) return;
     if (answer == "true") return (*self)->ask_about_unsaved_edits();
-    (*self)->asking_ = false;
-    (*self)->request_close();
+    (*self)->back_up_then_close();
   });
 }
 
@@ -193,7 +201,7 @@ void MainWindow::ask_about_unsaved_edits() {
     gtk_widget_destroy(GTK_WIDGET(question));
     self->asking_ = false;
     if (response == kSaveAndClose) self->save_then_close();
-    else if (response == kDiscard) self->request_close();
+    else if (response == kDiscard) self->back_up_then_close();
   }), this);
   gtk_widget_show(dialog);
 }
@@ -206,9 +214,23 @@ void MainWindow::save_then_close() {
   bridge_.ask("settings.save", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
     const auto self = alive.lock();
     if (!self) return;
+    if (answer == "true") return (*self)->back_up_then_close();
     (*self)->asking_ = false;
-    if (answer == "true") (*self)->request_close();
-    else g_warning("the settings could not be saved; the window stays open");
+    g_warning("the settings could not be saved; the window stays open");
+  });
+}
+
+// The page builds the backup and hands it to backup.write; it answers once
+// the host has written it (or found it unchanged).
+void MainWindow::back_up_then_close() {
+  asking_ = true;
+  gtk_widget_hide(window_);
+  std::weak_ptr<MainWindow*> alive = alive_;
+  bridge_.ask("backup.now", "null", kBackupAnswerMs, [alive](std::optional<std::string>) {
+    const auto self = alive.lock();
+    if (!self) return;
+    (*self)->asking_ = false;
+    (*self)->request_close();
   });
 }
 

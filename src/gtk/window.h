@@ -12,6 +12,7 @@
 #include "core/assets.h"
 #include "core/bridge_protocol.h"
 #include "core/options.h"
+#include "gtk/backups.h"
 #include "gtk/bridge.h"
 #include "gtk/downloads.h"
 #include "gtk/gobject_ptr.h"
@@ -52,7 +53,8 @@ class MainWindow {
 
   /// The user's way out (the close button, a page's window.close()): first asks
   /// the page whether settings edits are unsaved and, if so, the user whether
-  /// to save them. A page that does not answer in time does not hold it up.
+  /// to save them, then has the page hand over a last backup. A page that
+  /// does not answer in time does not hold it up.
   void close_when_agreed();
 
  private:
@@ -65,6 +67,7 @@ class MainWindow {
   void finish_close();
   void ask_about_unsaved_edits();
   void save_then_close();
+  void back_up_then_close();
 
   FatalHandler on_fatal_;
   GtkWidget* window_;      // owned by GTK's list of toplevels; destroyed in finish_close()
@@ -75,6 +78,7 @@ class MainWindow {
   Downloads downloads_;
   ScriptDialogs script_dialogs_;
   Printing printing_;
+  Backups backups_;
   std::unique_ptr<Links> links_;
   bool started_ = false;
   bool closing_ = false;

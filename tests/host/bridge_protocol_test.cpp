@@ -84,9 +84,19 @@ void PrintTo(const ReplyCase& row, std::ostream* out) { *out << row.name; }
 
 class BridgeReplies : public testing::TestWithParam<ReplyCase> {};
 
+std::string envelope(const std::string& method, std::size_t filler) {
+  return R"({"id":9,"method":")" + method + R"(","params":[")" + std::string(filler, 'x') + R"("]})";
+}
+const std::string kLargeToBackup = envelope("backup.write", 100000);
+const std::string kLargeToBackupHandedOn = "backup.write [\"" + std::string(100000, 'x') + "\"]";
+const std::string kLargeToPrint = envelope("print.run", 100000);
+const std::string kLargeToInfo = envelope("app.info", 100000);
+const std::string kHugeToBackup = envelope("backup.write", 300000);
+
 TEST_P(BridgeReplies, EveryCallGetsAnAnswer) {
   BridgeService service({"晴川历", "1.1.1", "com.qingchuan.app"});
   service.add_host_method("print.run");
+  service.add_host_method("backup.write", 200 * 1024);
   const auto outcome = service.handle(GetParam().text, GetParam().from_app);
   const auto reply = std::visit(
       [](const auto& answer) {
@@ -118,6 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(print.run {"copies":1})"},
         ReplyCase{"host_method_without_params", R"({"id":7,"method":"print.run"})", true, true, "print.run null"},
         ReplyCase{"host_method_refused_sender", R"({"id":8,"method":"print.run"})", false, false,
+                  "refused: caller is not the app"},
+        // A method with a larger limit of its own takes larger envelopes; no
+        // other method does, and no sender but the app gets them parsed.
+        ReplyCase{"large_envelope_to_its_method", kLargeToBackup.c_str(), true, true, kLargeToBackupHandedOn.c_str()},
+        ReplyCase{"large_envelope_to_another_method", kLargeToPrint.c_str(), true, false,
+                  "message too large: 100043 bytes, at most 65536"},
+        ReplyCase{"large_envelope_to_app_info", kLargeToInfo.c_str(), true, false,
+                  "message too large: 100042 bytes, at most 65536"},
+        ReplyCase{"envelope_over_the_largest_limit", kHugeToBackup.c_str(), true, false,
+                  "message too large: 300046 bytes, at most 204800"},
+        ReplyCase{"large_envelope_refused_sender", kLargeToBackup.c_str(), false, false,
                   "refused: caller is not the app"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -15,6 +15,7 @@ TEST(Options, Parsing) {
     bool automation;
     HardwareAcceleration acceleration;
     std::string print_to_file = {};
+    std::chrono::seconds backup_interval = std::chrono::minutes(10);
   } cases[] = {
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
@@ -26,6 +27,17 @@ TEST(Options, Parsing) {
       {{"qingchuan://app/index.html"}, false, false, {}},
       {{"--print-to-file=/tmp/打印 1.pdf"}, true, false, HardwareAcceleration::kNever, "/tmp/打印 1.pdf"},
       {{"--print-to-file="}, false, false, {}},
+      {{"--backup-interval-seconds=2", "--automation"}, true, true, HardwareAcceleration::kNever, {},
+       std::chrono::seconds(2)},
+      {{"--backup-interval-seconds=86400"}, true, false, HardwareAcceleration::kNever, {}, std::chrono::hours(24)},
+      {{"--backup-interval-seconds=0"}, false, false, {}},
+      {{"--backup-interval-seconds=86401"}, false, false, {}},
+      {{"--backup-interval-seconds=-5"}, false, false, {}},
+      {{"--backup-interval-seconds=+5"}, false, false, {}},
+      {{"--backup-interval-seconds=5s"}, false, false, {}},
+      {{"--backup-interval-seconds=99999999999999999999"}, false, false, {}},
+      {{"--backup-interval-seconds="}, false, false, {}},
+      {{"--backup-interval-seconds"}, false, false, {}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);
@@ -35,6 +47,7 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->automation, c.automation);
     EXPECT_EQ(options->acceleration, c.acceleration);
     EXPECT_EQ(options->print_to_file, c.print_to_file);
+    EXPECT_EQ(options->backup_interval, c.backup_interval);
   }
 }
 

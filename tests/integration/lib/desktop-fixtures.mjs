@@ -1,6 +1,7 @@
 // Test doubles on the desktop side: a notification service on the private
-// session bus, a default handler for web and mail addresses registered through
-// the temporary mimeapps.list, and a loopback web server that counts requests.
+// session bus, default handlers for web and mail addresses and for folders
+// registered through the temporary mimeapps.list, and a loopback web server
+// that counts requests.
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -29,33 +30,41 @@ export async function startNotificationService(desktop, logPath) {
   };
 }
 
-/** Registers a handler for https, http and mailto addresses that records each address it is given. */
-export function registerLinkHandler(home) {
-  const record = join(home.root, 'opened-links.txt');
-  const script = join(home.root, 'test-browser.sh');
+// A stand-in program, made the default for `mimeTypes` through the temporary
+// mimeapps.list (added to what is there), that records each argument it gets.
+function registerHandler(home, id, mimeTypes) {
+  const record = join(home.root, `${id}.txt`);
+  const script = join(home.root, `${id}.sh`);
   writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
   chmodSync(script, 0o755);
   const applications = join(home.data, 'applications');
   mkdirSync(applications, { recursive: true });
-  writeFileSync(join(applications, 'qingchuan-test-browser.desktop'), [
+  writeFileSync(join(applications, `${id}.desktop`), [
     '[Desktop Entry]',
     'Type=Application',
-    'Name=Test browser',
+    `Name=${id}`,
     `Exec=${script} %u`,
-    'MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;',
+    `MimeType=${mimeTypes.join(';')};`,
     'NoDisplay=true',
     '',
   ].join('\n'));
-  writeFileSync(join(home.config, 'mimeapps.list'), [
-    '[Default Applications]',
-    'x-scheme-handler/http=qingchuan-test-browser.desktop',
-    'x-scheme-handler/https=qingchuan-test-browser.desktop',
-    'x-scheme-handler/mailto=qingchuan-test-browser.desktop',
-    '',
-  ].join('\n'));
+  const list = join(home.config, 'mimeapps.list');
+  const lines = existsSync(list) ? readFileSync(list, 'utf8').trim().split('\n') : ['[Default Applications]'];
+  writeFileSync(list, [...lines, ...mimeTypes.map((type) => `${type}=${id}.desktop`), ''].join('\n'));
   return {
     opened: () => (existsSync(record) ? readFileSync(record, 'utf8').trim().split('\n').filter(Boolean) : []),
   };
+}
+
+/** Registers a handler for https, http and mailto addresses that records each address it is given. */
+export function registerLinkHandler(home) {
+  return registerHandler(home, 'qingchuan-test-browser',
+    ['x-scheme-handler/http', 'x-scheme-handler/https', 'x-scheme-handler/mailto']);
+}
+
+/** Registers a file manager that records each folder address it is given. */
+export function registerFolderHandler(home) {
+  return registerHandler(home, 'qingchuan-test-files', ['inode/directory']);
 }
 
 /** A loopback server that must never be reached from the window. */
