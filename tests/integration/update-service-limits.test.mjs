@@ -79,25 +79,30 @@ function exchange(port, text) {
 
 /**
  * Writes `block` until `total` bytes are out or the service answers (or
- * closes), as a client would; gives the bytes written by then.
+ * closes), as a client would; gives the bytes written when the answer came.
+ * After its answer the service reads and drops what still arrives for a
+ * moment, so that the client sees the answer rather than a reset; on loopback
+ * that moment can take in the rest of the flood, which must not count.
  */
 async function flood(socket, block, total) {
   let answered = false;
+  let writtenWhenAnswered = null;
+  let written = 0;
   let wake = () => {};
   const stop = () => {
     answered = true;
+    writtenWhenAnswered ??= written;
     wake();
   };
   socket.once('data', stop);
   socket.once('close', stop);
   socket.on('drain', () => wake());
-  let written = 0;
   while (written < total && !answered) {
     written += block.length;
     if (!socket.write(block)) await new Promise((resolve) => (wake = resolve));
   }
   socket.end();
-  return written;
+  return writtenWhenAnswered ?? written;
 }
 
 // A service without these limits would keep some tests waiting for minutes.
