@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_depth.h"
+
 namespace qingchuan::core {
 
 namespace {
@@ -15,27 +17,6 @@ constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 constexpr int kMaxDepth = 16;
 constexpr std::size_t kMaxMethodLength = 64;
 constexpr std::int64_t kMaxSafeInteger = (std::int64_t{1} << 53) - 1;
-
-// Measured before parsing so that a deeply nested message never reaches the
-// parser or the recursive destructor of the parsed value.
-int nesting_depth(std::string_view text) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    else if (c == ']' || c == '}') --depth;
-  }
-  return deepest;
-}
 
 bool valid_method_name(const std::string& method) {
   return !method.empty() && method.size() <= kMaxMethodLength &&
@@ -48,7 +29,7 @@ bool valid_method_name(const std::string& method) {
 
 std::variant<BridgeCall, BridgeError> parse_call(std::string_view text) {
   if (text.size() > kMaxMessageBytes) return BridgeError{"message too large"};
-  if (nesting_depth(text) > kMaxDepth) return BridgeError{"message nested too deeply"};
+  if (json_nesting_depth(text) > kMaxDepth) return BridgeError{"message nested too deeply"};
   const json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return BridgeError{"message is not JSON"};
   if (!message.is_object()) return BridgeError{"message is not an object"};

@@ -1,11 +1,14 @@
 #include "core/options.h"
 
+#include <charconv>
+
 namespace qingchuan::core {
 
 std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args) {
   Options options;
   constexpr std::string_view kAcceleration = "--hardware-acceleration=";
   constexpr std::string_view kPrintToFile = "--print-to-file=";
+  constexpr std::string_view kSnoozeSeconds = "--snooze-seconds=";
   for (const auto arg : args) {
     if (arg == "--automation") {
       options.automation = true;
@@ -16,10 +19,23 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
       else return OptionsError{"--hardware-acceleration takes on or off, not \"" + std::string(value) + "\""};
     } else if (arg.starts_with(kPrintToFile) && arg.size() > kPrintToFile.size()) {
       options.print_to_file = arg.substr(kPrintToFile.size());
+    } else if (arg == "--background") {
+      options.background = true;
+    } else if (arg == "--quit") {
+      options.quit = true;
+    } else if (arg.starts_with(kSnoozeSeconds)) {
+      const auto value = arg.substr(kSnoozeSeconds.size());
+      int seconds = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 24 * 60 * 60) {
+        return OptionsError{"--snooze-seconds takes a number of seconds from 1 to 86400"};
+      }
+      options.snooze_seconds = seconds;
     } else {
       return OptionsError{"unknown argument \"" + std::string(arg) + "\""};
     }
   }
+  if (options.quit && options.background) return OptionsError{"--quit and --background exclude each other"};
   return options;
 }
 

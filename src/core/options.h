@@ -20,6 +20,12 @@ struct Options {
   // Tests only: the print dialog opens with GTK's file printer chosen, writing
   // a PDF here, so a test can read what was printed.
   std::string print_to_file;
+  // Start without a window, only reminding (the login autostart entry uses it).
+  bool background = false;
+  // Ends the running 晴川历, window and background reminders alike.
+  bool quit = false;
+  // How long "5 分钟后提醒" waits. Tests only shorten it; nothing else changes.
+  int snooze_seconds = 5 * 60;
 };
 
 struct OptionsError {

@@ -15,6 +15,9 @@ TEST(Options, Parsing) {
     bool automation;
     HardwareAcceleration acceleration;
     std::string print_to_file = {};
+    bool background = false;
+    bool quit = false;
+    int snooze_seconds = 300;
   } cases[] = {
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
@@ -26,6 +29,16 @@ TEST(Options, Parsing) {
       {{"qingchuan://app/index.html"}, false, false, {}},
       {{"--print-to-file=/tmp/打印 1.pdf"}, true, false, HardwareAcceleration::kNever, "/tmp/打印 1.pdf"},
       {{"--print-to-file="}, false, false, {}},
+      {{"--background"}, true, false, HardwareAcceleration::kNever, "", true},
+      {{"--quit"}, true, false, HardwareAcceleration::kNever, "", false, true},
+      {{"--quit", "--background"}, false, false, {}},
+      {{"--background=yes"}, false, false, {}},
+      {{"--snooze-seconds=5", "--automation"}, true, true, HardwareAcceleration::kNever, "", false, false, 5},
+      {{"--snooze-seconds=0"}, false, false, {}},
+      {{"--snooze-seconds=5s"}, false, false, {}},
+      {{"--snooze-seconds=-5"}, false, false, {}},
+      {{"--snooze-seconds=86401"}, false, false, {}},
+      {{"--snooze-seconds="}, false, false, {}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);
@@ -35,6 +48,9 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->automation, c.automation);
     EXPECT_EQ(options->acceleration, c.acceleration);
     EXPECT_EQ(options->print_to_file, c.print_to_file);
+    EXPECT_EQ(options->background, c.background);
+    EXPECT_EQ(options->quit, c.quit);
+    EXPECT_EQ(options->snooze_seconds, c.snooze_seconds);
   }
 }
 
