@@ -23,6 +23,8 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
       options.background = true;
     } else if (arg == "--quit") {
       options.quit = true;
+    } else if (arg == "--window-closed") {
+      options.window_closed = true;
     } else if (arg.starts_with(kSnoozeSeconds)) {
       const auto value = arg.substr(kSnoozeSeconds.size());
       int seconds = 0;
@@ -37,6 +39,15 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
   }
   if (options.quit && options.background) return OptionsError{"--quit and --background exclude each other"};
   return options;
+}
+
+std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed) {
+  std::vector<std::string> out;
+  for (const auto arg : args) {
+    if (arg != "--background" && arg != "--quit" && arg != "--window-closed") out.emplace_back(arg);
+  }
+  if (window_closed) out.emplace_back("--window-closed");
+  return out;
 }
 
 }  // namespace qingchuan::core

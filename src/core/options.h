@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace qingchuan::core {
 
@@ -26,6 +27,9 @@ struct Options {
   bool quit = false;
   // How long "5 分钟后提醒" waits. Tests only shorten it; nothing else changes.
   int snooze_seconds = 5 * 60;
+  // Internal: the window has just closed and the background part takes over
+  // (it then says, the first time, that reminders go on).
+  bool window_closed = false;
 };
 
 struct OptionsError {
@@ -34,5 +38,10 @@ struct OptionsError {
 
 /// Parses the arguments after the program name.
 std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args);
+
+/// The arguments with which the window part and the background part start
+/// each other in their place: the same settings, without a request to start
+/// in the background or to quit, with --window-closed when asked for.
+std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed);
 
 }  // namespace qingchuan::core

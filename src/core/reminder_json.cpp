@@ -93,6 +93,21 @@ std::optional<std::vector<Alarm>> stored_alarms(const json* list) {
   return alarms;
 }
 
+std::optional<std::vector<Snooze>> stored_snoozes(const json* list) {
+  if (!list || list->size() > kMaxAlarms) return std::nullopt;
+  std::vector<Snooze> snoozes;
+  for (const auto& entry : *list) {
+    if (!entry.is_object() || !has_only(entry, {"at", "alarm"})) return std::nullopt;
+    const auto at = entry.find("at");
+    const auto alarm = entry.find("alarm");
+    if (at == entry.end() || !at->is_number_integer() || alarm == entry.end()) return std::nullopt;
+    auto stored = stored_alarm(*alarm);
+    if (!stored) return std::nullopt;
+    snoozes.push_back({at->get<std::int64_t>(), std::move(*stored)});
+  }
+  return snoozes;
+}
+
 std::optional<LocalDay> stored_day(const json* text) {
   return text ? parse_day(text->get_ref<const std::string&>()) : std::nullopt;
 }
@@ -158,7 +173,9 @@ std::variant<ReminderState, std::string> parse_state(std::string_view text) {
   const json* background = member(value, "background", json::value_t::boolean);
   const json* autostart = member(value, "autostart", json::value_t::boolean);
   const json* notice = member(value, "noticeShown", json::value_t::boolean);
-  if (!alarms || !retired || !missed || !missed_day || !announced || !background || !autostart || !notice) {
+  const auto snoozed = stored_snoozes(member(value, "snoozed", json::value_t::array));
+  if (!alarms || !retired || !missed || !missed_day || !announced || !background || !autostart || !notice ||
+      !snoozed) {
     return std::string("a member is missing or malformed");
   }
   if (const auto found = value.find("lastChecked"); found != value.end() && !found->is_null()) {
@@ -173,6 +190,7 @@ std::variant<ReminderState, std::string> parse_state(std::string_view text) {
   state.background = background->get<bool>();
   state.autostart = autostart->get<bool>();
   state.notice_shown = notice->get<bool>();
+  state.snoozed = *snoozed;
   return state;
 }
 
@@ -182,6 +200,8 @@ std::string serialize_state(const ReminderState& state) {
     for (const auto& alarm : alarms) out.push_back(alarm_json(alarm));
     return out;
   };
+  json snoozed = json::array();
+  for (const auto& [at, alarm] : state.snoozed) snoozed.push_back({{"at", at}, {"alarm", alarm_json(alarm)}});
   json minutes = json::array();
   for (const auto minute : state.announced.minutes()) minutes.push_back(clock_text(minute));
   const json value = {
@@ -194,6 +214,7 @@ std::string serialize_state(const ReminderState& state) {
       {"retiredOnce", list(state.retired_once)},
       {"missed", {{"day", day_text(state.missed_day)}, {"alarms", list(state.missed)}}},
       {"noticeShown", state.notice_shown},
+      {"snoozed", snoozed},
   };
   return value.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }

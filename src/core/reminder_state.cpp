@@ -67,6 +67,28 @@ std::vector<Alarm> missed_on(const ReminderState& state, LocalDay today) {
   return state.missed_day == today ? state.missed : std::vector<Alarm>{};
 }
 
-bool reminds_in_background(const ReminderState& state) { return state.background && !state.alarms.empty(); }
+void snooze(ReminderState& state, const Alarm& alarm, std::int64_t at) {
+  state.snoozed.push_back({at, alarm});
+  if (state.snoozed.size() > kMaxAlarms) state.snoozed.erase(state.snoozed.begin());
+}
+
+std::vector<Alarm> take_due_snoozes(ReminderState& state, std::int64_t now) {
+  std::vector<Alarm> due;
+  std::erase_if(state.snoozed, [&](const Snooze& snoozed) {
+    if (snoozed.at > now) return false;
+    due.push_back(snoozed.alarm);
+    return true;
+  });
+  return due;
+}
+
+std::optional<std::int64_t> next_snooze(const ReminderState& state) {
+  if (state.snoozed.empty()) return std::nullopt;
+  return std::ranges::min_element(state.snoozed, {}, &Snooze::at)->at;
+}
+
+bool reminds_in_background(const ReminderState& state) {
+  return state.background && (!state.alarms.empty() || !state.snoozed.empty());
+}
 
 }  // namespace qingchuan::core

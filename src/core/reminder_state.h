@@ -5,6 +5,7 @@
 // page to switch off) and today's missed reminders.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,15 @@ namespace qingchuan::core {
 /// At most this many alarms are kept, and as many retired or missed ones.
 inline constexpr std::size_t kMaxAlarms = 1000;
 
+/// A reminder to be given once more ("5 分钟后提醒"), at a moment in seconds
+/// since the epoch: it is due after so many seconds, whatever the clock shows.
+struct Snooze {
+  std::int64_t at;
+  Alarm alarm;
+
+  bool operator==(const Snooze&) const = default;
+};
+
 struct ReminderState {
   std::vector<Alarm> alarms;  // the alarms that can go off, in saved order
   bool background = true;     // closing the window keeps reminding
@@ -26,6 +36,7 @@ struct ReminderState {
   LocalDay missed_day{};
   std::vector<Alarm> missed;  // the missed reminders of missed_day
   bool notice_shown = false;  // the first close into the background has been explained
+  std::vector<Snooze> snoozed;  // in the order they were asked for
 };
 
 /// The page's list and its two settings, as handed over by the page.
@@ -57,7 +68,17 @@ std::vector<Alarm> take_retired_once(ReminderState& state);
 /// Today's missed reminders (none when they were found on another day).
 std::vector<Alarm> missed_on(const ReminderState& state, LocalDay today);
 
-/// Whether closing the window should leave the app reminding.
+/// Gives `alarm` once more at `at`.
+void snooze(ReminderState& state, const Alarm& alarm, std::int64_t at);
+
+/// The snoozed reminders due at `now` (seconds since the epoch), taken out.
+std::vector<Alarm> take_due_snoozes(ReminderState& state, std::int64_t now);
+
+/// The moment of the earliest snoozed reminder.
+std::optional<std::int64_t> next_snooze(const ReminderState& state);
+
+/// Whether closing the window should leave the app reminding: the switch is
+/// on and an alarm or a snoozed reminder is still to come.
 bool reminds_in_background(const ReminderState& state);
 
 }  // namespace qingchuan::core

@@ -116,7 +116,9 @@ constexpr const char* kPageScript = R"JS(((facts) => {
     }
   });
   Object.defineProperty(window, 'qingchuanHost', {
-    value: Object.freeze({ invoke, answer, storage: Object.freeze({ ...facts.storage }) }),
+    value: Object.freeze({
+      invoke, answer, storage: Object.freeze({ ...facts.storage }), reminders: Object.freeze({ ...facts.reminders }),
+    }),
     enumerable: false, configurable: false, writable: false,
   });
 }))JS";
@@ -164,8 +166,9 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
   add_script(manager, kRelayScript, kWorldName);
   // What the page must know before its first line runs, handed in as the
   // script's argument.
-  const std::string facts_json = std::string("{\"storage\":{\"persistent\":") +
-                                 (facts.storage_persistent ? "true" : "false") + "}}";
+  const auto flag = [](bool value) { return value ? "true" : "false"; };
+  const std::string facts_json = std::string("{\"storage\":{\"persistent\":") + flag(facts.storage_persistent) +
+                                 "},\"reminders\":{\"hostDelivers\":" + flag(facts.reminders_host_delivers) + "}}";
   add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 

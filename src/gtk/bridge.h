@@ -44,6 +44,9 @@ struct PageFacts {
   // False when nothing the page stores will be there next time (a full disk,
   // a read-only folder): the page then says so at every save.
   bool storage_persistent = true;
+  // True when the host delivers the reminders (qingchuanHost.reminders.hostDelivers):
+  // the page then hands it the alarms instead of running its own poller.
+  bool reminders_host_delivers = false;
 };
 
 class Bridge {

@@ -99,7 +99,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
       view_(nullptr),
       content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
       bridge_(content_.get(), info, facts),
-      notifications_(context, info.name, GTK_WINDOW(window_)),
+      notifications_(context),
       downloads_(context),
       script_dialogs_(GTK_WINDOW(window_), info.name),
       printing_(GTK_WINDOW(window_), options.print_to_file) {
@@ -225,7 +225,7 @@ void MainWindow::finish_close() {
   zoom_.disconnect();
   GtkWidget* window = std::exchange(window_, nullptr);
   view_ = nullptr;
-  gtk_widget_destroy(window);  // the application ends with its last window
+  gtk_widget_destroy(window);  // the application hears of it through its window-removed signal
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

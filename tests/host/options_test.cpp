@@ -18,6 +18,7 @@ TEST(Options, Parsing) {
     bool background = false;
     bool quit = false;
     int snooze_seconds = 300;
+    bool window_closed = false;
   } cases[] = {
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
@@ -39,6 +40,7 @@ TEST(Options, Parsing) {
       {{"--snooze-seconds=-5"}, false, false, {}},
       {{"--snooze-seconds=86401"}, false, false, {}},
       {{"--snooze-seconds="}, false, false, {}},
+      {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", false, false, 300, true},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);
@@ -51,7 +53,16 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->background, c.background);
     EXPECT_EQ(options->quit, c.quit);
     EXPECT_EQ(options->snooze_seconds, c.snooze_seconds);
+    EXPECT_EQ(options->window_closed, c.window_closed);
   }
+}
+
+TEST(Options, HandoverKeepsTheSettingsAndDropsTheRequests) {
+  const std::vector<std::string_view> args{"--automation", "--background", "--snooze-seconds=5", "--window-closed",
+                                           "--quit"};
+  EXPECT_EQ(handover_arguments(args, true),
+            (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--window-closed"}));
+  EXPECT_EQ(handover_arguments(args, false), (std::vector<std::string>{"--automation", "--snooze-seconds=5"}));
 }
 
 }  // namespace

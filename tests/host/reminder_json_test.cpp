@@ -101,6 +101,7 @@ TEST(ReminderStateFile, RoundTripsEveryMember) {
   state.missed_day = *parse_day("2026-08-05");
   state.missed = {{*parse_clock("08:00"), "早饭", Repeat::kWeekend}};
   state.notice_shown = true;
+  state.snoozed = {{1785895560, {*parse_clock("10:00"), "再提醒", Repeat::kDaily}}};
   const auto parsed = parse_state(serialize_state(state));
   ASSERT_TRUE(std::holds_alternative<ReminderState>(parsed)) << std::get<std::string>(parsed);
   const auto& back = std::get<ReminderState>(parsed);
@@ -114,6 +115,7 @@ TEST(ReminderStateFile, RoundTripsEveryMember) {
   EXPECT_EQ(back.missed_day, state.missed_day);
   EXPECT_EQ(back.missed, state.missed);
   EXPECT_TRUE(back.notice_shown);
+  EXPECT_EQ(back.snoozed, state.snoozed);
 }
 
 TEST(ReminderStateFile, ADamagedOrHostileFileIsRefusedWhole) {
@@ -141,6 +143,8 @@ TEST(ReminderStateFile, ADamagedOrHostileFileIsRefusedWhole) {
       {"a bad last checked minute", replaced("\"lastChecked\": null", "\"lastChecked\": \"2026-02-30T10:00\"")},
       {"background as text", replaced("\"background\": true", "\"background\": \"yes\"")},
       {"announced minutes not times", replaced("\"minutes\": []", "\"minutes\": [1]")},
+      {"a snooze without its moment", replaced("\"snoozed\": []", R"("snoozed": [{"alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
+      {"a snooze at a text moment", replaced("\"snoozed\": []", R"("snoozed": [{"at":"soon","alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
       {"nested too deeply", replaced("\"alarms\": []", "\"alarms\": " + std::string(40, '[') + std::string(40, ']'))},
       {"too large", good + std::string(kMaxStateFileBytes, ' ')},
   };

@@ -1,24 +1,18 @@
 // The reminder schedule as tables: which alarm a minute announces, the next
 // minute to wake for, and what passed unannounced between two checks.
-// 2026-08-03 is a Monday, 08-08 a Saturday.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/reminder_schedule.h"
+#include "reminder_fixtures.h"
 
 namespace {
 
 using namespace qingchuan::core;
-
-LocalMinute at(unsigned day, int hour, int minute) {
-  return LocalDay{std::chrono::year{2026} / 8 / day} + std::chrono::hours{hour} + std::chrono::minutes{minute};
-}
-
-Alarm alarm(const char* time, const char* content, Repeat repeat = Repeat::kDaily) {
-  return {*parse_clock(time), content, repeat};
-}
+using fixtures::alarm;
+using fixtures::at;
 
 std::string text(std::optional<LocalMinute> minute) { return minute ? minute_text(*minute) : "none"; }
 

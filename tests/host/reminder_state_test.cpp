@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "core/reminder_state.h"
+#include "reminder_fixtures.h"
 
 namespace {
 
 using namespace qingchuan::core;
-
-LocalMinute at(unsigned day, int hour, int minute) {
-  return LocalDay{std::chrono::year{2026} / 8 / day} + std::chrono::hours{hour} + std::chrono::minutes{minute};
-}
-
-Alarm alarm(const char* time, const char* content, Repeat repeat = Repeat::kDaily) {
-  return {*parse_clock(time), content, repeat};
-}
+using fixtures::alarm;
+using fixtures::at;
 
 std::vector<std::string> contents(const std::vector<Alarm>& alarms) {
   std::vector<std::string> out;
@@ -94,19 +89,34 @@ TEST(ReminderState, RetiringTakesOneMatchPerAnnouncement) {
   EXPECT_EQ(state.alarms, std::vector<Alarm>{once});
 }
 
-TEST(ReminderState, RemindsInTheBackgroundOnlyWithTheSwitchOnAndAnAlarmToGiveOff) {
+TEST(ReminderState, SnoozedRemindersComeOnceAtTheirMoment) {
+  ReminderState state;
+  snooze(state, alarm("07:30", "起床"), 1000);
+  snooze(state, alarm("08:00", "早饭"), 700);
+  EXPECT_EQ(next_snooze(state), 700);
+  EXPECT_TRUE(take_due_snoozes(state, 699).empty());
+  EXPECT_EQ(contents(take_due_snoozes(state, 1000)), (std::vector<std::string>{"起床", "早饭"}));
+  EXPECT_TRUE(take_due_snoozes(state, 2000).empty());
+  EXPECT_EQ(next_snooze(state), std::nullopt);
+}
+
+TEST(ReminderState, RemindsInTheBackgroundOnlyWithTheSwitchOnAndSomethingToCome) {
   const struct {
     std::vector<Alarm> alarms;
     bool background;
+    bool snoozed;
     bool expected;
   } cases[] = {
-      {{alarm("07:30", "起床")}, true, true},
-      {{alarm("07:30", "起床")}, false, false},
-      {{}, true, false},
+      {{alarm("07:30", "起床")}, true, false, true},
+      {{alarm("07:30", "起床")}, false, false, false},
+      {{}, true, false, false},
+      {{}, true, true, true},
+      {{}, false, true, false},
   };
   for (const auto& c : cases) {
     ReminderState state;
     apply_sync(state, {c.alarms, c.background, false});
+    if (c.snoozed) snooze(state, alarm("07:30", "起床"), 1000);
     EXPECT_EQ(reminds_in_background(state), c.expected);
   }
 }
