@@ -29,7 +29,9 @@ constexpr const char* kBackgroundBody =
     "窗口已关闭，提醒仍会按时送达。不需要时，可在设置中关闭“关闭窗口后继续在后台提醒”。";
 constexpr const char* kQuitLabel = "退出";
 
-std::time_t now_moment() { return std::time(nullptr); }
+// The precise wall clock: time() reads a copy that the kernel updates at its
+// tick, which can still show the last second when the timer for a minute fires.
+std::time_t now_moment() { return static_cast<std::time_t>(g_get_real_time() / G_USEC_PER_SEC); }
 
 core::LocalMinute now_minute() { return core::local_minute_at(now_moment()); }
 

@@ -146,7 +146,7 @@ describe('reminders in the background', { concurrency: true }, () => {
 
     await waitUntil(minute.start);
     const [shown] = await notified(notifications, reminder('收拾书包')).catch((error) => {
-      throw new Error(`${error.message}\n--- host output ---\n${output}`);
+      throw new Error(`${error.message}\n--- host output ---\n${output}\n--- state ---\n${JSON.stringify(readState(home))}`);
     });
     assert.ok(shown.at >= minute.start && shown.at < minute.start + 60000, `shown ${shown.at - minute.start} ms after ${minute.time}`);
     assert.equal(shown.body, `提醒时间 ${minute.time}`);

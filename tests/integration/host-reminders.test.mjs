@@ -51,6 +51,13 @@ describe('the host\'s reminders with a window', () => {
     return session;
   }
 
+  // A host with an alarm on goes on in the background when its window
+  // closes, so each test ends its host itself: the next one shares the bus.
+  async function finish(session) {
+    await endHost(session.hostPid);
+    await stopProcess(session.driver);
+  }
+
   before(async () => {
     requirePrerequisites();
     requireWindowTools();
@@ -137,7 +144,7 @@ describe('the host\'s reminders with a window', () => {
     try {
       let session = await startHost(home);
       let now = await currentMinute(session);
-      if (now.ms % 86400000 < 3 * 60000) {
+      if ((now.ms - now.offset * 60000) % 86400000 < 3 * 60000) {
         // Nothing of today lies before 00:02: wait for a minute that has a past.
         await delay(3 * 60000);
         now = await currentMinute(session);
@@ -165,7 +172,7 @@ describe('the host\'s reminders with a window', () => {
       assert.equal(missed.body, `${earlier(1)} 背单词`);
       assert.deepEqual(await session.invoke('reminders.missedToday'),
         { value: { date: now.date, alarms: [{ time: earlier(1), content: '背单词' }] } });
-      await session.quit();
+      await finish(session);
     } finally {
       home.remove();
     }
@@ -187,7 +194,7 @@ describe('the host\'s reminders with a window', () => {
         const settings = { alarms: [alarm('21:00', '睡觉')], background: true, autostart: false };
         assert.deepEqual(await session.invoke('reminders.sync', settings), { value: { background: true, autostart: false } });
         assert.deepEqual(readState(home).alarms, [{ time: '21:00', content: '睡觉', repeat: 'daily' }]);
-        await session.quit();
+        await finish(session);
       } finally {
         home.remove();
       }
@@ -206,7 +213,7 @@ describe('the host\'s reminders with a window', () => {
       assert.equal(unreachable.status, 1);
       assert.match(unreachable.stderr, /cannot be reached without a session bus/);
       assert.ok(isRunning(session.hostPid));
-      await session.quit();
+      await finish(session);
     } finally {
       home.remove();
     }
