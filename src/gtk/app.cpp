@@ -137,17 +137,21 @@ void prepare_storage(State* state) {
 
 void quit_app(State* state);
 
+// The reminders' questions to the page are not waited for: it beeps, marks
+// missed reminders or switches tabs.
+constexpr guint kPageQuestionMs = 1500;
+
 // Questions from the reminders reach the page while its window is on screen.
 bool ask_page_on_screen(State* state, const std::string& name, const std::string& detail) {
   if (!state->window || !gtk_widget_get_visible(GTK_WIDGET(state->window->window()))) return false;
-  state->window->bridge().ask(name, detail, 1500, [](std::optional<std::string>) {});
+  state->window->bridge().ask(name, detail, kPageQuestionMs, [](std::optional<std::string>) {});
   return true;
 }
 
 void open_today(State* state) {
   if (!state->window) return g_application_activate(G_APPLICATION(state->app));
   state->window->present();
-  state->window->bridge().ask("reminders.showToday", "null", 1500, [](std::optional<std::string>) {});
+  state->window->bridge().ask("reminders.showToday", "null", kPageQuestionMs, [](std::optional<std::string>) {});
 }
 
 // Makes this process the one 晴川历 of the profile: it takes the profile,

@@ -2,9 +2,10 @@
 
 #include <glib.h>
 
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "core/autostart_entry.h"
 #include "core/programs.h"
@@ -194,7 +195,7 @@ bool ReminderService::update_autostart() {
 }
 
 void ReminderService::on_sleep(bool sleeping) {
-  g_message(sleeping ? "the computer is going to sleep" : "the computer woke up");
+  g_message("%s", sleeping ? "the computer is going to sleep" : "the computer woke up");
   if (sleeping) {
     // Everything up to this minute is dealt with; what passes while asleep
     // is reported as missed on waking.
