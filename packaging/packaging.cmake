@@ -1,8 +1,10 @@
-# Installation and the Debian package: the executable, its desktop entry, the
+# Installation and the Debian package: the executables, the desktop entry, the
 # icons in every size of the hicolor theme, and the AppStream metadata.
 include(GNUInstallDirs)
 
 install(TARGETS qingchuan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The background part, found by the window part relative to its own path.
+install(TARGETS qingchuan-background RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/qingchuan)
 install(FILES packaging/com.qingchuan.app.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/com.qingchuan.app.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 24 32 48 64 128 256 512)

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bridge_protocol.h"
+#include "core/json_depth.h"
 
 namespace qingchuan::core {
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_depth.h"
+
 namespace qingchuan::core {
 
 namespace {
@@ -28,25 +30,6 @@ std::string too_large(std::size_t bytes, std::size_t max_bytes) {
 }
 
 }  // namespace
-
-int json_nesting_depth(std::string_view text) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-    else if (c == ']' || c == '}') --depth;
-  }
-  return deepest;
-}
 
 std::variant<BridgeCall, BridgeError> parse_call(std::string_view text, std::size_t max_bytes) {
   if (text.size() > max_bytes) return BridgeError{too_large(text.size(), max_bytes)};

@@ -38,10 +38,6 @@ inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 /// optionally, params (object, array or null).
 std::variant<BridgeCall, BridgeError> parse_call(std::string_view text, std::size_t max_bytes = kMaxMessageBytes);
 
-/// The deepest nesting of arrays and objects in a JSON text, counted without
-/// parsing it, so that a deeply nested text never reaches a recursive parser.
-int json_nesting_depth(std::string_view text);
-
 /// The answer to one call: a JSON result, or an error message for the page.
 struct BridgeReply {
   bool ok;

@@ -1,14 +1,30 @@
 #include "core/options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace qingchuan::core {
+
+namespace {
+
+// A test-only length of time: a whole number of seconds from one to a day.
+std::optional<int> whole_seconds(std::string_view value) {
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 24 * 60 * 60) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+}  // namespace
 
 std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args) {
   Options options;
   constexpr std::string_view kAcceleration = "--hardware-acceleration=";
   constexpr std::string_view kPrintToFile = "--print-to-file=";
   constexpr std::string_view kBackupInterval = "--backup-interval-seconds=";
+  constexpr std::string_view kSnoozeSeconds = "--snooze-seconds=";
   for (const auto arg : args) {
     if (arg == "--automation") {
       options.automation = true;
@@ -20,19 +36,34 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
     } else if (arg.starts_with(kPrintToFile) && arg.size() > kPrintToFile.size()) {
       options.print_to_file = arg.substr(kPrintToFile.size());
     } else if (arg.starts_with(kBackupInterval)) {
-      const auto value = arg.substr(kBackupInterval.size());
-      int seconds = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 86400) {
-        return OptionsError{"--backup-interval-seconds takes a whole number from 1 to 86400, not \"" +
-                            std::string(value) + "\""};
-      }
-      options.backup_interval = std::chrono::seconds(seconds);
+      const auto seconds = whole_seconds(arg.substr(kBackupInterval.size()));
+      if (!seconds) return OptionsError{"--backup-interval-seconds takes a whole number from 1 to 86400"};
+      options.backup_interval = std::chrono::seconds(*seconds);
+    } else if (arg == "--background") {
+      options.background = true;
+    } else if (arg == "--quit") {
+      options.quit = true;
+    } else if (arg == "--window-closed") {
+      options.window_closed = true;
+    } else if (arg.starts_with(kSnoozeSeconds)) {
+      const auto seconds = whole_seconds(arg.substr(kSnoozeSeconds.size()));
+      if (!seconds) return OptionsError{"--snooze-seconds takes a number of seconds from 1 to 86400"};
+      options.snooze_seconds = *seconds;
     } else {
       return OptionsError{"unknown argument \"" + std::string(arg) + "\""};
     }
   }
+  if (options.quit && options.background) return OptionsError{"--quit and --background exclude each other"};
   return options;
+}
+
+std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed) {
+  std::vector<std::string> out;
+  for (const auto arg : args) {
+    if (arg != "--background" && arg != "--quit" && arg != "--window-closed") out.emplace_back(arg);
+  }
+  if (window_closed) out.emplace_back("--window-closed");
+  return out;
 }
 
 }  // namespace qingchuan::core

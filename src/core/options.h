@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace qingchuan::core {
 
@@ -24,6 +25,15 @@ struct Options {
   // How often the page hands the host a backup while changes happen: ten
   // minutes. Tests only shorten it (--backup-interval-seconds=N, 1-86400).
   std::chrono::seconds backup_interval{10 * 60};
+  // Start without a window, only reminding (the login autostart entry uses it).
+  bool background = false;
+  // Ends the running 晴川历, window and background reminders alike.
+  bool quit = false;
+  // How long "5 分钟后提醒" waits. Tests only shorten it; nothing else changes.
+  int snooze_seconds = 5 * 60;
+  // Internal: the window has just closed and the background part takes over
+  // (it then says, the first time, that reminders go on).
+  bool window_closed = false;
 };
 
 struct OptionsError {
@@ -32,5 +42,10 @@ struct OptionsError {
 
 /// Parses the arguments after the program name.
 std::variant<Options, OptionsError> parse_options(std::span<const std::string_view> args);
+
+/// The arguments with which the window part and the background part start
+/// each other in their place: the same settings, without a request to start
+/// in the background or to quit, with --window-closed when asked for.
+std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed);
 
 }  // namespace qingchuan::core

@@ -1,6 +1,7 @@
 #include "gtk/app.h"
 
 #include <glib-unix.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -16,9 +17,13 @@
 
 #include "core/instance_lock.h"
 #include "core/options.h"
+#include "core/programs.h"
 #include "core/storage_guard.h"
+#include "gtk/command_line.h"
+#include "gtk/desktop_notices.h"
 #include "gtk/gobject_ptr.h"
 #include "gtk/input_method.h"
+#include "gtk/reminder_service.h"
 #include "gtk/scheme.h"
 #include "gtk/window.h"
 
@@ -27,11 +32,13 @@ namespace qingchuan::gtk {
 namespace {
 
 struct State {
-  State(const core::AppInfo& i, core::AssetTable a, core::Options o) : info(i), assets(a), options(o) {}
+  State(const core::AppInfo& i, core::AssetTable a, core::Options o, std::vector<std::string_view> g)
+      : info(i), assets(a), options(o), args(std::move(g)) {}
 
   const core::AppInfo& info;
   core::AssetTable assets;
   core::Options options;
+  std::vector<std::string_view> args;  // the command line after the program's name
   GtkApplication* app = nullptr;
   core::InstanceLock lock;
   core::StoragePaths storage_paths;
@@ -39,6 +46,9 @@ struct State {
   GObjectPtr<WebKitWebContext> context;
   std::unique_ptr<MainWindow> window;
   SignalConnection automation;
+  std::unique_ptr<ReminderService> reminders;  // from the claim of the profile to the end
+  bool quitting = false;        // the way out was asked for: the closing window ends the app
+  bool release_pending = false;  // a closed window waits to be let go
   int status = 0;
 };
 
@@ -125,26 +135,62 @@ void prepare_storage(State* state) {
   g_message("%s", state->storage->log.c_str());
 }
 
-void on_activate(GApplication*, gpointer data) {
+void quit_app(State* state);
+
+// The reminders' questions to the page are not waited for: it beeps, marks
+// missed reminders or switches tabs.
+constexpr guint kPageQuestionMs = 1500;
+
+// Questions from the reminders reach the page while its window is on screen.
+bool ask_page_on_screen(State* state, const std::string& name, const std::string& detail) {
+  if (!state->window || !gtk_widget_get_visible(GTK_WIDGET(state->window->window()))) return false;
+  state->window->bridge().ask(name, detail, kPageQuestionMs, [](std::optional<std::string>) {});
+  return true;
+}
+
+void open_today(State* state) {
+  if (!state->window) return g_application_activate(G_APPLICATION(state->app));
+  state->window->present();
+  state->window->bridge().ask("reminders.showToday", "null", kPageQuestionMs, [](std::optional<std::string>) {});
+}
+
+// Makes this process the one 晴川历 of the profile: it takes the profile,
+// starts the reminders and holds the application until it is asked to end.
+// Without a session bus a second start is not handed to the first; the lock
+// keeps it off the storage the first one is using.
+bool claim_profile(State* state, bool quietly) {
+  if (state->reminders) return true;
+  const auto profile = profile_folder(state->info);
+  const auto locked = state->lock.acquire(profile);
+  if (locked == core::InstanceLock::Result::kHeldElsewhere) {
+    g_message("another instance holds %s; ending", profile.c_str());
+    if (!quietly) {
+      show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。",
+                   "请使用已经打开的" + state->info.name + "窗口。", true);
+    }
+    return false;
+  }
+  if (locked == core::InstanceLock::Result::kUnavailable) {
+    g_message("no instance lock in %s; the storage checks decide", profile.c_str());
+  }
+  state->reminders = std::make_unique<ReminderService>(
+      state->info, profile, std::chrono::seconds(state->options.snooze_seconds),
+      ReminderService::Hooks{[state](const std::string& name,
+                                     const std::string& detail) { return ask_page_on_screen(state, name, detail); },
+                             [state] { open_today(state); }, [state] { quit_app(state); }});
+  g_application_hold(G_APPLICATION(state->app));
+  return true;
+}
+
+void on_activate(GApplication* app, gpointer data) {
   auto* state = static_cast<State*>(data);
   if (state->window) {
     state->window->present();  // a second start brings the running window forward
     return;
   }
-  // Without a session bus a second start is not handed to the first; the
-  // lock keeps it off the storage the first one is using.
-  const auto locked = state->lock.acquire(profile_folder(state->info));
-  if (locked == core::InstanceLock::Result::kHeldElsewhere) {
-    g_message("another instance holds %s; ending", profile_folder(state->info).c_str());
-    show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。",
-                 "请使用已经打开的" + state->info.name + "窗口。", true);
-    g_application_quit(G_APPLICATION(state->app));
-    return;
-  }
-  if (locked == core::InstanceLock::Result::kUnavailable) {
-    g_message("no instance lock in %s; the storage checks decide", profile_folder(state->info).c_str());
-  }
-  prepare_storage(state);
+  if (!claim_profile(state, false)) return g_application_quit(app);
+  const bool first_window = !state->storage;
+  if (first_window) prepare_storage(state);
   state->context = GObjectPtr<WebKitWebContext>::adopt(make_context(state->info, state->storage->web_data));
   if (!state->context) {
     return fatal_and_quit(state, {"the web view's data store could not be set up", "网页视图的数据存储无法建立。"});
@@ -157,7 +203,10 @@ void on_activate(GApplication*, gpointer data) {
   }
   state->window = std::make_unique<MainWindow>(
       state->app, state->context.get(), state->info, state->assets, state->options,
-      PageFacts{state->storage->persistent}, [state](const FatalReason& reason) {
+      PageFacts{.storage_persistent = state->storage->persistent,
+                .backup_interval = state->options.backup_interval,
+                .reminders_host_delivers = true},
+      [state](const FatalReason& reason) {
         // Left to the main loop: the window that reports this is destroyed here.
         auto* copy = new std::pair<State*, FatalReason>(state, reason);
         g_idle_add_once([](gpointer p) {
@@ -165,9 +214,103 @@ void on_activate(GApplication*, gpointer data) {
           fatal_and_quit(args->first, args->second);
         }, copy);
       });
-  if (!state->storage->notice.empty()) {
+  for (const auto method : ReminderService::kPageMethods) {
+    state->window->bridge().add_method(std::string(method), [state, method](const std::string& params,
+                                                                            BridgeAnswer answer) {
+      const auto reply = state->reminders->answer(method, params);
+      if (reply.ok) answer.resolve(reply.payload);
+      else answer.reject(reply.payload);
+    });
+  }
+  if (first_window && !state->storage->notice.empty()) {
     show_message(state->window->window(), state->info.name, GTK_MESSAGE_WARNING, state->storage->notice, "", false);
   }
+}
+
+// The background part takes the process over: the same process and the same
+// reminders, without GTK and WebKit, which stay loaded in a process that has
+// shown the window. Returns only when it could not, and this process then
+// goes on reminding itself.
+void hand_over_to_background(State* state) {
+  const auto program = core::companion_program(core::running_program(), core::kBackgroundProgram);
+  if (!program) {
+    g_warning("%s is missing; reminding goes on in this process", std::string(core::kBackgroundProgram).c_str());
+    return;
+  }
+  if (state->storage) core::remove_snapshot(*state->storage, state->storage_paths);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(state->app))) {
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  }
+  const auto failure = core::replace_process(*program, core::handover_arguments(state->args, true));
+  g_warning("starting %s: %s; reminding goes on in this process", program->c_str(), failure.c_str());
+  state->storage.reset();  // the next window looks after the storage afresh
+}
+
+// The window and its web view are let go once closed, and the web context
+// with them, so that its web and network processes end: reminding in the
+// background needs none of them.
+void release_window(gpointer data) {
+  auto* state = static_cast<State*>(data);
+  state->release_pending = false;
+  state->window.reset();
+  state->automation.disconnect();
+  state->context.reset();
+  malloc_trim(0);
+  if (state->quitting || !state->reminders || !state->reminders->keeps_app_running()) {
+    return g_application_quit(G_APPLICATION(state->app));
+  }
+  g_message("the window is closed; reminders go on in the background");
+  hand_over_to_background(state);
+  state->reminders->explain_background_once();
+}
+
+// The window is being destroyed, from inside its own close sequence.
+void on_window_removed(GtkApplication*, GtkWindow*, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  if (!state->window || state->release_pending) return;
+  state->release_pending = true;
+  g_idle_add_once(release_window, state);
+}
+
+// Ends the app the way the close button does, so the page's last writes are
+// kept, but without staying in the background.
+void quit_app(State* state) {
+  state->quitting = true;
+  if (state->window) state->window->request_close();
+  else g_application_quit(G_APPLICATION(state->app));
+}
+
+// --quit reached no other 晴川历 on the session bus. Without a bus one may
+// still run on this profile, out of reach.
+int report_nothing_to_quit(State* state, GApplicationCommandLine* line) {
+  core::InstanceLock probe;
+  if (probe.acquire(profile_folder(state->info)) == core::InstanceLock::Result::kHeldElsewhere) {
+    g_application_command_line_printerr(line, "%s: the running instance cannot be reached without a session bus\n",
+                                        state->info.name.c_str());
+    return 1;
+  }
+  g_application_command_line_print(line, "%s is not running\n", state->info.name.c_str());
+  return 0;
+}
+
+// Every start arrives here, in the first process: its own, and those of
+// later starts, which the session bus hands over (is_remote). A later start
+// opens the window, or with --quit ends the app; with --background it
+// finds the app running already and does nothing.
+int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
+  auto* state = static_cast<State*>(data);
+  const auto parsed = options_of(line);
+  const auto* options = std::get_if<core::Options>(&parsed);
+  if (!options) return 2;  // refused by the start that sent it
+  const bool here = !g_application_command_line_get_is_remote(line);
+  if (options->quit) {
+    if (here) return report_nothing_to_quit(state, line);
+    quit_app(state);
+    return 0;
+  }
+  if (here && !claim_profile(state, options->background)) return 0;
+  if (!options->background) g_application_activate(app);
+  return 0;
 }
 
 // WebKit ends the process with a fatal log message (GLib then traps) when a
@@ -185,9 +328,7 @@ void on_log(const char* domain, GLogLevelFlags level, const char* message, gpoin
 // SIGTERM (logout, a service manager) and SIGINT take the same way out as the
 // close button, so the page's last writes are kept.
 gboolean on_signal(gpointer data) {
-  auto* state = static_cast<State*>(data);
-  if (state->window) state->window->request_close();
-  else g_application_quit(G_APPLICATION(state->app));
+  quit_app(static_cast<State*>(data));
   return G_SOURCE_CONTINUE;
 }
 
@@ -197,9 +338,22 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = core::parse_options(args);
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--hardware-acceleration=on|off] [--automation] [--print-to-file=PATH]\n",
+    std::fprintf(stderr,
+                 "%s: %s\nusage: %s [--background | --quit] [--hardware-acceleration=on|off] [--automation] "
+                 "[--print-to-file=PATH] [--snooze-seconds=N]\n",
                  info.name.c_str(), error->message.c_str(), argv[0]);
     return 2;
+  }
+
+  // A start in the background (at login) needs neither GTK nor WebKit: the
+  // background part takes over at once, or, when it is missing, this process
+  // reminds without a window.
+  if (std::get<core::Options>(parsed).background) {
+    if (const auto program = core::companion_program(core::running_program(), core::kBackgroundProgram)) {
+      const std::vector<std::string> same(args.begin(), args.end());
+      std::fprintf(stderr, "%s: starting %s: %s\n", info.name.c_str(), program->c_str(),
+                   core::replace_process(*program, same).c_str());
+    }
   }
 
   // The program name doubles as the X11 window class, which desktop files
@@ -214,21 +368,25 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   fatal_log_info = &info;
   g_log_set_default_handler(on_log, nullptr);
 
-  State state(info, assets, std::get<core::Options>(parsed));
-  state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  // Shared by the window and the reminders; it outlives both.
+  const NotifyLibrary notifications(info.name);
+  State state(info, assets, std::get<core::Options>(parsed), args);
+  state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
+  g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
+  g_signal_connect(state.app, "window-removed", G_CALLBACK(on_window_removed), &state);
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &state);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &state);
 
-  // GTK has parsed its own options already; ours are not GApplication's.
-  char* program[] = {argv[0], nullptr};
-  const int status = g_application_run(G_APPLICATION(state.app), 1, program);
+  // The whole command line goes to the first instance's command-line handler.
+  const int status = g_application_run(G_APPLICATION(state.app), argc, argv);
 
   g_source_remove(term);
   g_source_remove(interrupt);
   state.window.reset();
   state.automation.disconnect();
   state.context.reset();
+  state.reminders.reset();
   if (state.storage) core::remove_snapshot(*state.storage, state.storage_paths);
   g_object_unref(state.app);
   return state.status != 0 ? state.status : status;

@@ -119,6 +119,7 @@ constexpr const char* kPageScript = R"JS(((facts) => {
   Object.defineProperty(window, 'qingchuanHost', {
     value: Object.freeze({
       invoke, answer, storage: Object.freeze({ ...facts.storage }), backups: Object.freeze({ ...facts.backups }),
+      reminders: Object.freeze({ ...facts.reminders }),
     }),
     enumerable: false, configurable: false, writable: false,
   });
@@ -167,10 +168,11 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
   add_script(manager, kRelayScript, kWorldName);
   // What the page must know before its first line runs, handed in as the
   // script's argument.
-  const std::string facts_json = std::string("{\"storage\":{\"persistent\":") +
-                                 (facts.storage_persistent ? "true" : "false") + "},\"backups\":{\"intervalMs\":" +
-                                 std::to_string(facts.backup_interval.count()) +
-                                 ",\"maxBytes\":" + std::to_string(core::kMaxBackupBytes) + "}}";
+  const auto flag = [](bool value) { return value ? "true" : "false"; };
+  const std::string facts_json = std::string("{\"storage\":{\"persistent\":") + flag(facts.storage_persistent) +
+                                 "},\"backups\":{\"intervalMs\":" + std::to_string(facts.backup_interval.count()) +
+                                 ",\"maxBytes\":" + std::to_string(core::kMaxBackupBytes) +
+                                 "},\"reminders\":{\"hostDelivers\":" + flag(facts.reminders_host_delivers) + "}}";
   add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 

@@ -47,6 +47,9 @@ struct PageFacts {
   bool storage_persistent = true;
   // How often the page hands the host a backup while changes happen.
   std::chrono::milliseconds backup_interval = std::chrono::minutes(10);
+  // True when the host delivers the reminders (qingchuanHost.reminders.hostDelivers):
+  // the page then hands it the alarms instead of running its own poller.
+  bool reminders_host_delivers = false;
 };
 
 class Bridge {

@@ -6,6 +6,7 @@
 
 #include "core/address.h"
 #include "core/build_config.h"
+#include "gtk/desktop_notices.h"
 
 namespace qingchuan::gtk {
 
@@ -22,7 +23,6 @@ bool view_shows_app(WebKitWebView* view) {
 struct Shown {
   GObjectPtr<WebKitNotification> page;
   GObjectPtr<NotifyNotification> desktop;
-  GtkWindow* window;
   gulong page_closed = 0;
 };
 
@@ -35,10 +35,12 @@ void on_desktop_closed(NotifyNotification*, gpointer data) {
   delete shown;
 }
 
+// Activating the application shows its window, or opens a new one when the
+// window that sent the notification has been closed since.
 void on_desktop_clicked(NotifyNotification*, char*, gpointer data) {
   auto* shown = static_cast<Shown*>(data);
   webkit_notification_clicked(shown->page.get());
-  gtk_window_present(shown->window);
+  g_application_activate(g_application_get_default());
 }
 
 void on_page_closed(WebKitNotification*, gpointer data) {
@@ -50,35 +52,10 @@ void on_page_closed(WebKitNotification*, gpointer data) {
   }
 }
 
-// The body is markup for servers that announce "body-markup" (they drop what
-// looks like an unknown tag, such as "<今天>") and plain text for the others;
-// the title is plain text for all of them. So the body is escaped exactly when
-// the server will read it as markup, and every server shows the page's text.
-std::string body_for_server(const char* body) {
-  const std::string text = body ? body : "";
-  GList* capabilities = notify_get_server_caps();
-  const bool markup = g_list_find_custom(capabilities, "body-markup", [](gconstpointer a, gconstpointer b) {
-    return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b));
-  }) != nullptr;
-  g_list_free_full(capabilities, g_free);
-  if (!markup) return text;
-  char* escaped = g_markup_escape_text(text.c_str(), -1);
-  std::string out(escaped);
-  g_free(escaped);
-  return out;
-}
-
 }  // namespace
 
-Notifications::Notifications(WebKitWebContext* context, const std::string& app_name, GtkWindow* window)
-    : window_(window) {
-  initialized_ = notify_init(app_name.c_str());
-  if (!initialized_) g_warning("libnotify could not be initialised; reminders will not show");
+Notifications::Notifications(WebKitWebContext* context) {
   initialize_ = connect(context, "initialize-notification-permissions", on_initialize_permissions, this);
-}
-
-Notifications::~Notifications() {
-  if (initialized_) notify_uninit();
 }
 
 void Notifications::attach(WebKitWebView* view) {
@@ -109,24 +86,14 @@ gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermiss
   return TRUE;
 }
 
-gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notification, gpointer data) {
-  auto* self = static_cast<Notifications*>(data);
-  if (!view_shows_app(view) || !self->initialized_) return TRUE;  // handled: dropped
+gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notification, gpointer) {
+  if (!view_shows_app(view) || !notify_is_initted()) return TRUE;  // handled: dropped
 
-  const std::string identifier(build::kIdentifier);
   auto* shown = new Shown{GObjectPtr<WebKitNotification>::ref(notification),
-                          GObjectPtr<NotifyNotification>::adopt(notify_notification_new(
-                              webkit_notification_get_title(notification),
-                              body_for_server(webkit_notification_get_body(notification)).c_str(),
-                              identifier.c_str())),
-                          self->window_};
+                          GObjectPtr<NotifyNotification>::adopt(new_desktop_notification(
+                              webkit_notification_get_title(notification), webkit_notification_get_body(notification),
+                              true))};
   NotifyNotification* desktop = shown->desktop.get();
-  notify_notification_set_hint(desktop, "desktop-entry", g_variant_new_string(identifier.c_str()));
-  // A reminder stays until the user dismisses it: notification servers let
-  // critical notifications and resident ones outlast their usual timeout.
-  notify_notification_set_urgency(desktop, NOTIFY_URGENCY_CRITICAL);
-  notify_notification_set_timeout(desktop, NOTIFY_EXPIRES_NEVER);
-  notify_notification_set_hint(desktop, "resident", g_variant_new_boolean(TRUE));
   notify_notification_add_action(desktop, "default", "打开", on_desktop_clicked, shown, nullptr);
   g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);
   shown->page_closed = g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), shown);

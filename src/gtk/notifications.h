@@ -4,17 +4,13 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string>
-
 #include "gtk/gobject_ptr.h"
 
 namespace qingchuan::gtk {
 
 class Notifications {
  public:
-  /// `app_name` is what the notification server shows as the sender.
-  Notifications(WebKitWebContext* context, const std::string& app_name, GtkWindow* window);
-  ~Notifications();
+  explicit Notifications(WebKitWebContext* context);
   Notifications(const Notifications&) = delete;
   Notifications& operator=(const Notifications&) = delete;
 
@@ -25,8 +21,6 @@ class Notifications {
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
   static gboolean on_show(WebKitWebView* view, WebKitNotification* notification, gpointer self);
 
-  GtkWindow* window_;
-  bool initialized_ = false;
   SignalConnection initialize_;
   SignalConnection permission_;
   SignalConnection show_;

@@ -79,11 +79,6 @@ void keep_timers_running_when_hidden(WebKitSettings* settings) {
   g_warning("this WebKit has no HiddenPageDOMTimerThrottling feature; a minimized window's timers may run slower");
 }
 
-PageFacts with_backup_interval(PageFacts facts, const core::Options& options) {
-  facts.backup_interval = options.backup_interval;
-  return facts;
-}
-
 WebKitSettings* make_settings(const core::Options& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_hardware_acceleration_policy(settings,
@@ -106,8 +101,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
       window_(gtk_application_window_new(app)),
       view_(nullptr),
       content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
-      bridge_(content_.get(), info, with_backup_interval(facts, options)),
-      notifications_(context, info.name, GTK_WINDOW(window_)),
+      bridge_(content_.get(), info, facts),
+      notifications_(context),
       downloads_(context),
       script_dialogs_(GTK_WINDOW(window_), info.name),
       printing_(GTK_WINDOW(window_), options.print_to_file) {
@@ -247,7 +242,7 @@ void MainWindow::finish_close() {
   zoom_.disconnect();
   GtkWidget* window = std::exchange(window_, nullptr);
   view_ = nullptr;
-  gtk_widget_destroy(window);  // the application ends with its last window
+  gtk_widget_destroy(window);  // the application hears of it through its window-removed signal
 }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

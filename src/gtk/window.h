@@ -43,12 +43,15 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   WebKitWebView* view() const { return view_; }
+  /// Where the app's own seams add their methods for this window's page.
+  Bridge& bridge() { return bridge_; }
   GtkWindow* window() const { return GTK_WINDOW(window_); }
   void present() { gtk_window_present(GTK_WINDOW(window_)); }
 
   /// Hides the window, moves the page to a blank one so that its pagehide and
-  /// visibilitychange handlers run to the end, then destroys the window (which
-  /// ends the application) once that load has finished or after a bounded wait.
+  /// visibilitychange handlers run to the end, then destroys the window (the
+  /// application then decides whether it ends) once that load has finished or
+  /// after a bounded wait.
   void request_close();
 
   /// The user's way out (the close button, a page's window.close()): first asks

@@ -16,6 +16,10 @@ TEST(Options, Parsing) {
     HardwareAcceleration acceleration;
     std::string print_to_file = {};
     std::chrono::seconds backup_interval = std::chrono::minutes(10);
+    bool background = false;
+    bool quit = false;
+    int snooze_seconds = 300;
+    bool window_closed = false;
   } cases[] = {
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
@@ -38,6 +42,17 @@ TEST(Options, Parsing) {
       {{"--backup-interval-seconds=99999999999999999999"}, false, false, {}},
       {{"--backup-interval-seconds="}, false, false, {}},
       {{"--backup-interval-seconds"}, false, false, {}},
+      {{"--background"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), true},
+      {{"--quit"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, true},
+      {{"--quit", "--background"}, false, false, {}},
+      {{"--background=yes"}, false, false, {}},
+      {{"--snooze-seconds=5", "--automation"}, true, true, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 5},
+      {{"--snooze-seconds=0"}, false, false, {}},
+      {{"--snooze-seconds=5s"}, false, false, {}},
+      {{"--snooze-seconds=-5"}, false, false, {}},
+      {{"--snooze-seconds=86401"}, false, false, {}},
+      {{"--snooze-seconds="}, false, false, {}},
+      {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 300, true},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);
@@ -48,7 +63,19 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->acceleration, c.acceleration);
     EXPECT_EQ(options->print_to_file, c.print_to_file);
     EXPECT_EQ(options->backup_interval, c.backup_interval);
+    EXPECT_EQ(options->background, c.background);
+    EXPECT_EQ(options->quit, c.quit);
+    EXPECT_EQ(options->snooze_seconds, c.snooze_seconds);
+    EXPECT_EQ(options->window_closed, c.window_closed);
   }
+}
+
+TEST(Options, HandoverKeepsTheSettingsAndDropsTheRequests) {
+  const std::vector<std::string_view> args{"--automation", "--background", "--snooze-seconds=5", "--window-closed",
+                                           "--quit"};
+  EXPECT_EQ(handover_arguments(args, true),
+            (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--window-closed"}));
+  EXPECT_EQ(handover_arguments(args, false), (std::vector<std::string>{"--automation", "--snooze-seconds=5"}));
 }
 
 }  // namespace

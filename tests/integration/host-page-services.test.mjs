@@ -47,10 +47,7 @@ describe('desktop host page services', () => {
     assert.deepEqual(await host.execute('return [innerWidth, innerHeight]'), [1024, 720]);
   });
 
-  const call = (method) => host.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     window.qingchuanHost.invoke(arguments[0]).then((value) => done({ value }), (error) => done({ error: error.message }));`,
-    method);
+  const call = (method) => host.invoke(method);
 
   test('the version query answers 1.1.1', async () => {
     assert.deepEqual(await call('app.version'), { value: '1.1.1' });

@@ -1,7 +1,7 @@
 // Test doubles on the desktop side: a notification service on the private
-// session bus, default handlers for web and mail addresses and for folders
-// registered through the temporary mimeapps.list, and a loopback web server
-// that counts requests.
+// session bus, logind on a private system bus, default handlers for web and
+// mail addresses and for folders registered through the temporary
+// mimeapps.list, and a loopback web server that counts requests.
 import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -23,9 +23,66 @@ export async function startNotificationService(desktop, logPath) {
       if (!existsSync(logPath)) return [];
       return readFileSync(logPath, 'utf8').trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
     },
+    /** Presses a notification's button, as a user would. */
+    invoke(id, action) {
+      child.stdin.write(`invoke ${id} ${action}\n`);
+    },
     async stop() {
       child.stdin.end();
       if (child.exitCode === null) await new Promise((done) => child.once('exit', done));
+    },
+  };
+}
+
+/**
+ * logind on a bus of its own, standing for the system bus: `env` points a
+ * process at it (DBUS_SYSTEM_BUS_ADDRESS); `sleep()` and `wake()` announce
+ * the computer going to sleep and waking up, as logind does.
+ */
+export async function startLogind(desktop) {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+    env: desktop.env,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const address = await new Promise((done, fail) => {
+    let text = '';
+    daemon.stdout.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) done(text.trim());
+    });
+    daemon.once('exit', (code) => fail(new Error(`dbus-daemon ended with ${code}`)));
+  });
+  const logind = spawn('/usr/bin/python3', [join(import.meta.dirname, 'fake-logind.py'), address], {
+    env: desktop.env,
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  let output = '';
+  let errors = '';
+  logind.stdout.on('data', (d) => { output += d; });
+  logind.stderr.on('data', (d) => { errors += d; });
+  const said = (count) => new Promise((done, fail) => {
+    const look = () => {
+      if (output.split('\n').filter((line) => line === 'sent' || line === 'ready').length >= count) return done();
+      if (logind.exitCode !== null) return fail(new Error(`logind stand-in ended: ${errors}`));
+      setTimeout(look, 20);
+    };
+    look();
+  });
+  let lines = 1;
+  await said(lines);
+  const send = async (word) => {
+    logind.stdin.write(`${word}\n`);
+    await said(++lines);
+  };
+  return {
+    env: { ...desktop.env, DBUS_SYSTEM_BUS_ADDRESS: address },
+    sleep: () => send('sleep'),
+    wake: () => send('wake'),
+    async stop() {
+      logind.stdin.end();
+      if (logind.exitCode === null) await new Promise((done) => logind.once('exit', done));
+      daemon.kill('SIGTERM');
+      if (daemon.exitCode === null && daemon.signalCode === null) await new Promise((done) => daemon.once('exit', done));
     },
   };
 }

@@ -3,10 +3,13 @@
 
 Owns org.freedesktop.Notifications on the (private) session bus, announces
 body markup as most servers do (so the body it records is markup), and appends
-each Notify call to a JSON-lines file (texts, urgency, the resident hint and
-the expiry timeout), with the wall-clock time of its arrival in milliseconds
-("at"), so a test can tell how late a reminder came. Prints
-"ready" once the name is owned.
+each Notify call to a JSON-lines file (its id, texts, urgency, the resident
+hint, the sound asked for, the buttons as [action, label] pairs and the expiry
+timeout), with the wall-clock time of its arrival in milliseconds ("at"), so a
+test can tell how late a reminder came. Prints "ready" once the name is owned.
+
+A line "invoke ID ACTION" on standard input presses a button (ActionInvoked)
+as a user would; the end of standard input ends the service.
 """
 import json
 import sys
@@ -38,9 +41,11 @@ class Notifications(dbus.service.Object):
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app_name, replaces_id, icon, summary, body, actions, hints, timeout):
         with open(self.log_path, "a", encoding="utf-8") as log:
-            log.write(json.dumps({"app": str(app_name), "summary": str(summary), "body": str(body),
+            log.write(json.dumps({"id": self.next_id, "app": str(app_name), "summary": str(summary), "body": str(body),
                                  "urgency": int(hints["urgency"]) if "urgency" in hints else None,
                                  "resident": bool(hints.get("resident", False)),
+                                 "sound": str(hints["sound-name"]) if "sound-name" in hints else None,
+                                 "actions": [[str(actions[i]), str(actions[i + 1])] for i in range(0, len(actions) - 1, 2)],
                                  "timeout": int(timeout),
                                  "at": int(time.time() * 1000)},
                                  ensure_ascii=False) + "\n")
@@ -55,6 +60,21 @@ class Notifications(dbus.service.Object):
     def NotificationClosed(self, notification_id, reason):
         pass
 
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, action_key):
+        pass
+
+
+def on_input(service, loop):
+    line = sys.stdin.readline()
+    if not line:
+        loop.quit()
+        return False
+    words = line.split()
+    if len(words) == 3 and words[0] == "invoke":
+        service.ActionInvoked(dbus.UInt32(int(words[1])), words[2])
+    return True
+
 
 def main():
     DBusGMainLoop(set_as_default=True)
@@ -63,7 +83,7 @@ def main():
     service = Notifications(bus, sys.argv[1])
     print("ready", flush=True)
     loop = GLib.MainLoop()
-    GLib.io_add_watch(sys.stdin, GLib.IO_HUP | GLib.IO_IN, lambda *_: loop.quit() or False)
+    GLib.io_add_watch(sys.stdin, GLib.IO_HUP | GLib.IO_IN, lambda *_: on_input(service, loop))
     loop.run()
     del service, name
 

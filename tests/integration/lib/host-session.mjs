@@ -251,6 +251,13 @@ export class HostSession {
     await this.command('DELETE', '/window');
   }
 
+  /** Calls a host method through the page's bridge: { value } or { error }. */
+  invoke(method, params) {
+    return this.executeAsync(`const done = arguments[arguments.length - 1];
+      window.qingchuanHost.invoke(arguments[0], arguments[1]).then((value) => done({ value }), (error) => done({ error: error.message }));`,
+    method, params);
+  }
+
   async quit() {
     if (this.id) {
       try {
