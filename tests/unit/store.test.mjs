@@ -2,7 +2,7 @@ import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, update, markStorageNotPersistent,
-  makeSettingsDraft, getDraft, onSaveFailure, store,
+  makeSettingsDraft, getDraft, onSaveFailure, store, startedWithoutRecords,
 } from '../../ui/src/store/store.js';
 import { normalizeAlarms, switchOffOnceAlarm, toggleRoutineAlarm } from '../../ui/src/rules/alarms.js';
 import { markBookDone } from '../../ui/src/rules/reading.js';
@@ -101,6 +101,27 @@ describe('start-up load', () => {
       assert.deepEqual(state[c.key], typeof c.expect === 'function' ? c.expect() : c.expect);
     });
   }
+
+  // Whether a start found anything of the user's decides the offer to restore
+  // a backup: only a start with every record absent or unreadable counts.
+  const starts = [
+    { name: 'nothing stored', entries: {}, without: true },
+    { name: 'only the theme', entries: { undefined: '"cool"' }, without: true },
+    { name: 'only broken or wrong-kind records', entries: { [KEYS.schedule]: '[{', [KEYS.tasks]: '{}', [KEYS.taskCheck]: '[]', [KEYS.profile]: '"小雨"', [KEYS.reading]: '' }, without: true },
+    { name: 'an empty routine', entries: { [KEYS.schedule]: '[]' }, without: false },
+    { name: 'a stored null profile (after restore-defaults)', entries: { [KEYS.profile]: 'null' }, without: false },
+    { name: 'an empty check-in map beside broken records', entries: { [KEYS.taskCheck]: '{}', [KEYS.schedule]: '{' }, without: false },
+  ];
+  for (const start of starts) {
+    it(`a start with ${start.name} ${start.without ? 'found no records' : 'found records'}`, () => {
+      loadFrom(start.entries);
+      assert.equal(startedWithoutRecords(), start.without);
+    });
+  }
+  it('a start with unreadable storage found no records', () => {
+    loadFrom({ [KEYS.schedule]: '[]' }, { failReads: true });
+    assert.equal(startedWithoutRecords(), true);
+  });
 
   it('a dropped reading entry stays in storage until the log is saved again', () => {
     const text = '[{"date":"2026-08-02","amount":3}]';

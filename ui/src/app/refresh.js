@@ -4,7 +4,7 @@
 // once per action however many records it changed: the announcements of one
 // action are gathered and drawn in one microtask. A hidden tab is drawn when
 // it is shown. Time is an input like a record: `day` changes at midnight and
-// `minute` every minute.
+// `minute` every minute; so is the desktop host's list of backups (`backups`).
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from '../views/header.js';
 import { renderTheme } from '../views/theme.js';
 import { renderTodayRoutine, renderTodayTasks } from '../views/today.js';
@@ -15,6 +15,7 @@ import { renderWeekProgress } from '../views/week-progress.js';
 import { renderReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
 import { renderSettingsEditors, showSettings } from '../views/settings/editors.js';
+import { renderBackupList } from '../views/backup-list.js';
 
 /**
  * What a view reads: records (and `draft`, `theme`), or the time inputs
@@ -51,6 +52,7 @@ export const SECTIONS = [
   { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
   { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings },
+  { view: 'backupList', tab: 'settings', reads: ['backups'], render: renderBackupList },
 ];
 
 /**

@@ -26,8 +26,8 @@ export const KEYS = Object.freeze({
 /**
  * The names a change event carries: the nine records, `draft` when the
  * settings draft was edited in the editor or made anew, `theme` for the theme
- * choice.
- * @typedef {RecordName | 'draft' | 'theme'} ChangeName
+ * choice, `backups` when the desktop host's list of backups was read anew.
+ * @typedef {RecordName | 'draft' | 'theme' | 'backups'} ChangeName
  */
 /**
  * @typedef {object} Records
@@ -143,7 +143,11 @@ export function recordExists(key) {
   }
 }
 
-/** @param {string | null} key */
+/**
+ * Tells the listeners that something did not reach the disk: `key` names the
+ * record, null a write that was not one record's.
+ * @param {string | null} key
+ */
 function tellSaveFailure(key) {
   for (const listener of saveFailureListeners) {
     try {
@@ -162,6 +166,14 @@ function tellSaveFailure(key) {
  */
 export function markStorageNotPersistent() {
   persistent = false;
+  tellSaveFailure(null);
+}
+
+/**
+ * A backup of the records that the desktop host could not write (its disk is
+ * full) is a failed save too: the listeners hear it.
+ */
+export function reportBackupNotSaved() {
   tellSaveFailure(null);
 }
 
@@ -196,10 +208,36 @@ function objectOrEmpty(name) {
 }
 
 /**
+ * Whether a stored value is of its record's kind: a list, a map (check-ins and
+ * achievements), the profile an object or null.
+ * @param {RecordName} name
+ * @param {unknown} value
+ */
+function isOfRecordKind(name, value) {
+  if (name === 'profile') return value === null || isPlainObject(value);
+  if (name === 'taskCheck' || name === 'milestoneDone') return isPlainObject(value);
+  return Array.isArray(value);
+}
+
+// Whether the start-up load found at least one record it could read.
+let recordsFoundAtStart = false;
+
+/**
+ * True when the start-up load found none of the nine records in storage, or
+ * none it could read: everything shown came from the fallbacks (a first
+ * start, or storage that was lost).
+ */
+export function startedWithoutRecords() {
+  return !recordsFoundAtStart;
+}
+
+/**
  * Reads the nine records into the state, with the fallbacks for absent or
  * damaged values. Nothing is written back.
  */
 export function loadState() {
+  recordsFoundAtStart = /** @type {RecordName[]} */ (Object.keys(KEYS)).some((name) =>
+    isOfRecordKind(name, loadRecord(KEYS[name], undefined)));
   records.schedule = listOrSample('schedule');
   records.tasks = listOrSample('tasks');
   records.readingPlans = listOrSample('readingPlans');
@@ -269,6 +307,11 @@ export function ensureDraft() {
 function announce(names) {
   for (const name of names) revisions.set(name, (revisions.get(name) ?? 0) + 1);
   store.dispatchEvent(new CustomEvent('change', { detail: { records: names } }));
+}
+
+/** The desktop host's list of backups was read anew. */
+export function announceBackupList() {
+  announce(['backups']);
 }
 
 /**
