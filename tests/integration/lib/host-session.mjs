@@ -165,12 +165,7 @@ export async function startDesktop(home) {
 function listeningSockets(port) {
   const inodes = new Set();
   for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
-    let text = '';
-    try {
-      text = readFileSync(table, 'utf8');
-    } catch {
-      continue;
-    }
+    const text = existsSync(table) ? readFileSync(table, 'utf8') : '';
     for (const line of text.trim().split('\n').slice(1)) {
       const fields = line.trim().split(/\s+/);
       if (fields[3] === '0A' && Number.parseInt(fields[1].split(':')[1], 16) === port) inodes.add(fields[9]);
