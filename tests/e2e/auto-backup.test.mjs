@@ -7,6 +7,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, openHeld, readStorage } from '../lib/app.mjs';
+import { axeViolations, blocking, describeViolations, injectAxe } from '../lib/axe.mjs';
 
 const KEY = {
   schedule: 'qingchuan_schedule_v1',
@@ -310,6 +311,19 @@ describe('automatic backups in the desktop host', () => {
       await page.locator('#backupArea [data-open-backups]').click();
       assert.deepEqual(await callsOf(page, 'backup.openFolder'), [{}]);
       assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+
+    it('in the high-contrast theme 高亮 the card with the list passes every accessibility rule, colour contrast included', async () => {
+      // axe waits on timers of its own, so the fake clock runs here.
+      const page = await app.open({
+        storage: { ...storageOf(RECORDS), undefined: '"hi"' }, init: hostStub(), time: '2026-08-05T10:00:00',
+        viewport: { width: 1280, height: 800 },
+      });
+      await openBackups(page);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), 'hi');
+      await injectAxe(page);
+      assert.equal(describeViolations(blocking(await axeViolations(page, '.data-card'))), '');
       await page.context().close();
     });
 
