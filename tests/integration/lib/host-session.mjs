@@ -235,9 +235,14 @@ export function isRunning(pid) {
   }
 }
 
-/** A WebDriver session on the real host. */
+/**
+ * A WebDriver session on the real host. With `askedAtStart` the page is
+ * expected to open a message box as it starts: WebDriver leaves it open
+ * (rather than dismissing it at the next command) and the start waits for it;
+ * the test answers it and then waits for the page.
+ */
 export class HostSession {
-  static async start(desktop, { binary = hostBinary, args = [], wrapper = null } = {}) {
+  static async start(desktop, { binary = hostBinary, args = [], wrapper = null, askedAtStart = false } = {}) {
     const { driver, port, log } = await startDriver(desktop);
     const base = `http://127.0.0.1:${port}`;
     const session = new HostSession(base, driver, log);
@@ -245,12 +250,14 @@ export class HostSession {
       const options = wrapper
         ? { binary: wrapper.binary, args: [...wrapper.args, binary, '--automation', ...args] }
         : { binary, args: ['--automation', ...args] };
+      const prompts = askedAtStart ? { unhandledPromptBehavior: 'ignore' } : {};
       const created = await session.request('POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options, ...prompts } },
       });
       session.id = created.sessionId;
       session.hostPid = hostProcessOf(driver.pid);
-      await session.waitForPage();
+      if (askedAtStart) await waitFor('a message box', () => session.command('GET', '/alert/text'));
+      else await session.waitForPage();
     } catch (error) {
       await session.quit();
       throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`, { cause: error });
