@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/build_config.h"
+#include "core/app_info.h"
 #include "core/instance_lock.h"
 #include "core/options.h"
 #include "core/programs.h"
@@ -91,7 +91,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
 
 int main(int argc, char** argv) {
   Background state;
-  state.info = {std::string(build::kProductName), std::string(build::kVersion), std::string(build::kIdentifier)};
+  state.info = core::built_app_info();
   state.args.assign(argv + 1, argv + argc);
   const auto parsed = core::parse_options(state.args);
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {

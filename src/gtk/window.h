@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "core/app_info.h"
 #include "core/assets.h"
-#include "core/bridge_protocol.h"
 #include "core/options.h"
 #include "gtk/backups.h"
 #include "gtk/bridge.h"
