@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/address.h"
 #include "core/backup_content.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
@@ -186,8 +186,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   auto* self = static_cast<Bridge*>(data);
   // Only the top frame has the relay, and foreign frames never load, so the
   // top frame's address is the caller's.
-  const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
-  const bool from_app = uri && core::is_app_address(uri);
+  const bool from_app = view_shows_app(self->view_);
   std::string text;
   if (jsc_value_is_string(message)) {
     char* s = jsc_value_to_string(message);
@@ -204,7 +203,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   if (immediate.ok) {
     answer.resolve(immediate.payload);
   } else {
-    g_message("bridge call refused (%s): %s", uri ? uri : "no page", immediate.payload.c_str());
+    g_message("bridge call refused (%s): %s", view_address_for_log(self->view_).c_str(), immediate.payload.c_str());
     answer.reject(immediate.payload);
   }
   return TRUE;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/address.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
@@ -22,10 +23,9 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
 // New-window requests never open a window of ours: the address goes to the
 // system's handler or nowhere, and the window keeps showing the planner.
 void open_outside(WebKitWebView* view, const char* uri) {
-  const char* page = webkit_web_view_get_uri(view);
-  if (!page || !core::is_app_address(page)) {
+  if (!view_shows_app(view)) {
     g_message("refused to open %s: requested by %s", core::address_for_log(uri).c_str(),
-              page ? core::address_for_log(page).c_str() : "no page");
+              view_address_for_log(view).c_str());
     return;
   }
   const std::string address = core::address_for_handler(uri);

@@ -4,18 +4,13 @@
 
 #include <string>
 
-#include "core/address.h"
 #include "core/build_config.h"
 #include "gtk/desktop_notices.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
 namespace {
-
-bool view_shows_app(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri && core::is_app_address(uri);
-}
 
 // Ties a desktop notification to the page's Notification object: closing one
 // closes the other, and a click on the desktop one reaches the page. It lives
@@ -80,7 +75,7 @@ gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermiss
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && view_shows_app(view)) {
     webkit_permission_request_allow(request);
   } else {
-    g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), webkit_web_view_get_uri(view));
+    g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), view_address_for_log(view).c_str());
     webkit_permission_request_deny(request);
   }
   return TRUE;
