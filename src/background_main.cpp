@@ -102,14 +102,16 @@ int main(int argc, char** argv) {
   g_set_prgname(state.info.identifier.c_str());
   g_set_application_name(state.info.name.c_str());
   const gtk::NotifyLibrary notifications(state.info.name);
-  state.app = g_application_new(state.info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  // Released before `state`, which its handler points into.
+  g_autoptr(GApplication) app = g_application_new(state.info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  state.app = app;
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   // A start handed to a running window part must not open its window.
   std::vector<char*> command{argv, argv + argc};
   std::string background = "--background";
   if (!state.options.background) command.push_back(background.data());
-  const auto quit = +[](gpointer app) -> gboolean {
-    g_application_quit(G_APPLICATION(app));
+  const auto quit = +[](gpointer application) -> gboolean {
+    g_application_quit(G_APPLICATION(application));
     return G_SOURCE_CONTINUE;
   };
   const guint term = g_unix_signal_add(SIGTERM, quit, state.app);
@@ -118,6 +120,5 @@ int main(int argc, char** argv) {
   g_source_remove(term);
   g_source_remove(interrupt);
   state.reminders.reset();
-  g_object_unref(state.app);
   return status;
 }

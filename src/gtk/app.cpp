@@ -85,16 +85,11 @@ std::filesystem::path profile_folder(const core::AppInfo& info) {
 // identifier, so it is per user and survives restarts and updates; `data` is
 // that profile, or a temporary copy of it when it cannot be written.
 WebKitWebContext* make_context(const core::AppInfo& info, const std::filesystem::path& data) {
-  char* cache = g_build_filename(g_get_user_cache_dir(), info.identifier.c_str(), nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), info.identifier.c_str(), nullptr);
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache, nullptr);
-  g_free(cache);
-  if (!manager || webkit_website_data_manager_is_ephemeral(manager)) {
-    if (manager) g_object_unref(manager);
-    return nullptr;
-  }
+  if (!manager || webkit_website_data_manager_is_ephemeral(manager)) return nullptr;
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   // One document, no history: the smallest memory cache fits.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
@@ -107,14 +102,13 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* state = static_cast<State*>(data);
-  WebKitApplicationInfo* app_info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) app_info = webkit_application_info_new();
   webkit_application_info_set_name(app_info, state->info.name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(state->info.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(app_info, static_cast<guint64>(major), static_cast<guint64>(minor),
                                       static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, app_info);
-  webkit_application_info_unref(app_info);
   // The session lives as long as the context; so does this handler.
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), state);
 }
@@ -371,7 +365,9 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   // Shared by the window and the reminders; it outlives both.
   const NotifyLibrary notifications(info.name);
   State state(info, assets, std::get<core::Options>(parsed), args);
-  state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  // Released before `state`, which its handlers point into.
+  g_autoptr(GtkApplication) app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  state.app = app;
   g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   g_signal_connect(state.app, "window-removed", G_CALLBACK(on_window_removed), &state);
@@ -388,7 +384,6 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   state.context.reset();
   state.reminders.reset();
   if (state.storage) core::remove_snapshot(*state.storage, state.storage_paths);
-  g_object_unref(state.app);
   return state.status != 0 ? state.status : status;
 }
 

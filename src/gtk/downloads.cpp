@@ -89,18 +89,15 @@ std::string Downloads::folder() {
   // GLib answers NULL for the download folder when user-dirs.dirs does not
   // name one, unlike the desktop folder, which falls back to ~/Desktop.
   if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return xdg;
-  char* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-  std::string out(fallback);
-  g_free(fallback);
-  return out;
+  g_autofree char* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+  return fallback;
 }
 
 Downloads::Downloads(WebKitWebContext* context)
     : folder_(folder()), started_(connect(context, "download-started", on_started, this)) {
   const std::string identifier(build::kIdentifier);
-  char* staging = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "downloads", nullptr);
+  g_autofree char* staging = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "downloads", nullptr);
   staging_ = staging;
-  g_free(staging);
 }
 
 void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
@@ -115,11 +112,10 @@ void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
 void Downloads::save(const std::string& params, BridgeAnswer answer) {
   auto request = core::parse_download_request(params);
   if (!request) return answer.reject("download.save needs {address, name} with a blob: address of the app's own");
-  WebKitDownload* download = webkit_web_view_download_uri(view_, request->address.c_str());
+  g_autoptr(WebKitDownload) download = webkit_web_view_download_uri(view_, request->address.c_str());
   Transfer& transfer = transfer_of(download);
   transfer.name = std::move(request->name);
   transfer.answer.emplace(std::move(answer));
-  g_object_unref(download);
 }
 
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {

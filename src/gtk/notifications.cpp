@@ -40,11 +40,8 @@ void on_desktop_clicked(NotifyNotification*, char*, gpointer data) {
 
 void on_page_closed(WebKitNotification*, gpointer data) {
   auto* shown = static_cast<Shown*>(data);
-  GError* error = nullptr;
-  if (!notify_notification_close(shown->desktop.get(), &error)) {
-    g_debug("closing a notification: %s", error->message);
-    g_error_free(error);
-  }
+  g_autoptr(GError) error = nullptr;
+  if (!notify_notification_close(shown->desktop.get(), &error)) g_debug("closing a notification: %s", error->message);
 }
 
 }  // namespace
@@ -63,11 +60,9 @@ void Notifications::attach(WebKitWebView* view) {
 // gesture as "denied", so asking is not an option for reminders.
 void Notifications::on_initialize_permissions(WebKitWebContext* context, gpointer) {
   const std::string start(build::kStartPage);
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(start.c_str());
-  GList* allowed = g_list_prepend(nullptr, origin);
+  g_autoptr(WebKitSecurityOrigin) origin = webkit_security_origin_new_for_uri(start.c_str());
+  g_autoptr(GList) allowed = g_list_prepend(nullptr, origin);
   webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-  g_list_free(allowed);
-  webkit_security_origin_unref(origin);
 }
 
 // Permissions are refused by default; the planner uses notifications only.
@@ -93,10 +88,9 @@ gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notific
   g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);
   shown->page_closed = g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), shown);
 
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!notify_notification_show(desktop, &error)) {
     g_warning("showing notification \"%s\": %s", webkit_notification_get_title(notification), error->message);
-    g_error_free(error);
     g_signal_handler_disconnect(notification, shown->page_closed);
     delete shown;
   }

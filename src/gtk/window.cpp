@@ -40,20 +40,17 @@ void set_icon(GtkWindow* window, core::AssetTable assets) {
     if (!asset) continue;
     const auto bytes = core::decompress(*asset);
     if (!bytes) continue;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* error = nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+    g_autoptr(GError) error = nullptr;
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), &error) &&
         gdk_pixbuf_loader_close(loader, &error)) {
       GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader);
       gtk_window_set_icon(window, icon);
       gtk_window_set_default_icon(icon);
-      g_object_unref(loader);
       return;
     }
     g_warning("window icon %.*s: %s", static_cast<int>(path.size()), path.data(), error->message);
-    g_error_free(error);
     gdk_pixbuf_loader_close(loader, nullptr);
-    g_object_unref(loader);
   }
   g_message("the page build has no window icon; the window goes without one");
 }
@@ -66,16 +63,14 @@ void set_icon(GtkWindow* window, core::AssetTable assets) {
 // and one timer a second costs nothing, so this view is not throttled.
 // WebKit lists the switch among the features meant for embedders.
 void keep_timers_running_when_hidden(WebKitSettings* settings) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
     if (std::string_view(webkit_feature_get_identifier(feature)) == "HiddenPageDOMTimerThrottling") {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
-      webkit_feature_list_unref(features);
       return;
     }
   }
-  webkit_feature_list_unref(features);
   g_warning("this WebKit has no HiddenPageDOMTimerThrottling feature; a minimized window's timers may run slower");
 }
 
@@ -116,14 +111,13 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   set_icon(window, assets);
 
-  WebKitSettings* settings = make_settings(options);
+  g_autoptr(WebKitSettings) settings = make_settings(options);
   // The view must be created as automation-controlled for WebDriver to accept
   // it; that flag changes nothing about what the page may load, but WebKit
   // then ignores window.print(), so printing is tried in a plain start.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_.get(), "settings", settings, "is-controlled-by-automation",
                                        options.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   bridge_.attach(view_);
