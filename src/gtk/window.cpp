@@ -30,8 +30,8 @@ constexpr guint kBackupAnswerMs = 3000;
 constexpr const char* kUnsavedQuestion = "设置有未保存的修改";
 enum UnsavedAnswer { kDiscard = 1, kCancel = 2, kSaveAndClose = 3 };
 
-// The page build's icons; the largest one present becomes the window icon.
-constexpr std::array<std::string_view, 3> kIconPaths{"/assets/icons/icon-256.png", "/assets/icons/icon-512.png",
+// The page build's icons, largest first; the first one present becomes the window icon.
+constexpr std::array<std::string_view, 3> kIconPaths{"/assets/icons/icon-512.png", "/assets/icons/icon-256.png",
                                                      "/assets/icons/icon-192.png"};
 
 void set_icon(GtkWindow* window, core::AssetTable assets) {
