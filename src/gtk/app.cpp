@@ -137,7 +137,7 @@ constexpr guint kPageQuestionMs = 1500;
 
 // Questions from the reminders reach the page while its window is on screen.
 bool ask_page_on_screen(State* state, const std::string& name, const std::string& detail) {
-  if (!state->window || !gtk_widget_get_visible(GTK_WIDGET(state->window->window()))) return false;
+  if (!state->window || !state->window->on_screen()) return false;
   state->window->bridge().ask(name, detail, kPageQuestionMs, [](std::optional<std::string>) {});
   return true;
 }

@@ -174,6 +174,13 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
   add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 
+void Bridge::attach(WebKitWebView* view) {
+  view_ = view;
+  view_destroyed_ = connect(view, "destroy", +[](GtkWidget*, gpointer self) {
+    static_cast<Bridge*>(self)->view_ = nullptr;
+  }, this);
+}
+
 void Bridge::add_method(const std::string& method, Handler handler, std::size_t max_message_bytes) {
   service_.add_host_method(method, max_message_bytes);
   handlers_[method] = std::move(handler);

@@ -46,7 +46,11 @@ class MainWindow {
   /// Where the app's own seams add their methods for this window's page.
   Bridge& bridge() { return bridge_; }
   GtkWindow* window() const { return GTK_WINDOW(window_); }
-  void present() { gtk_window_present(GTK_WINDOW(window_)); }
+  /// Whether the window is shown: not hidden by the close sequence, nor destroyed at its end.
+  bool on_screen() const { return window_ && gtk_widget_get_visible(window_); }
+  void present() {
+    if (window_) gtk_window_present(GTK_WINDOW(window_));
+  }
 
   /// Hides the window, moves the page to a blank one so that its pagehide and
   /// visibilitychange handlers run to the end, then destroys the window (the
