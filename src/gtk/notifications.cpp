@@ -2,15 +2,39 @@
 
 #include <libnotify/notify.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "core/build_config.h"
+#include "core/permission_policy.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
 namespace {
+
+// Each of WebKit's request types as the permission policy names it.
+core::PermissionKind permission_kind(WebKitPermissionRequest* request) {
+  using core::PermissionKind;
+  const std::array<std::pair<GType (*)(), PermissionKind>, 9> kinds{{
+      {webkit_notification_permission_request_get_type, PermissionKind::kNotification},
+      {webkit_geolocation_permission_request_get_type, PermissionKind::kGeolocation},
+      {webkit_user_media_permission_request_get_type, PermissionKind::kUserMedia},
+      {webkit_device_info_permission_request_get_type, PermissionKind::kDeviceInfo},
+      {webkit_pointer_lock_permission_request_get_type, PermissionKind::kPointerLock},
+      {webkit_media_key_system_permission_request_get_type, PermissionKind::kMediaKeySystem},
+      {webkit_website_data_access_permission_request_get_type, PermissionKind::kWebsiteDataAccess},
+      {webkit_clipboard_permission_request_get_type, PermissionKind::kClipboard},
+      {webkit_install_missing_media_plugins_permission_request_get_type,
+       PermissionKind::kInstallMissingMediaPlugins},
+  }};
+  for (const auto& [type, kind] : kinds) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(request, type())) return kind;
+  }
+  return PermissionKind::kUnknown;
+}
 
 // Ties a desktop notification to the page's Notification object: closing one
 // closes the other, and a click on the desktop one reaches the page. It lives
@@ -65,9 +89,8 @@ void Notifications::on_initialize_permissions(WebKitWebContext* context, gpointe
   webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
 }
 
-// Permissions are refused by default; the planner uses notifications only.
 gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && view_shows_app(view)) {
+  if (core::decide_permission(permission_kind(request), view_shows_app(view)) == core::PermissionDecision::kAllow) {
     webkit_permission_request_allow(request);
   } else {
     g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), view_address_for_log(view).c_str());
