@@ -20,6 +20,7 @@
 #include "core/instance_lock.h"
 #include "core/options.h"
 #include "core/programs.h"
+#include "gtk/app_folders.h"
 #include "gtk/command_line.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/reminder_service.h"
@@ -37,10 +38,6 @@ struct Background {
   std::unique_ptr<gtk::ReminderService> reminders;
 };
 
-std::filesystem::path profile_folder(const core::AppInfo& info) {
-  return std::filesystem::path(g_get_user_data_dir()) / info.identifier;
-}
-
 // The window part takes the process back, with the same settings.
 void open_window(Background* state) {
   const auto program = core::companion_program(core::running_program(), core::kWindowProgram);
@@ -55,7 +52,7 @@ void open_window(Background* state) {
 // Started here: take the profile and remind. Another 晴川历 holding it (one
 // that no session bus could hand this start to) is left to remind alone.
 int start(Background* state) {
-  const auto profile = profile_folder(state->info);
+  const auto profile = gtk::profile_folder(state->info.identifier);
   if (state->lock.acquire(profile) == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
     return 0;

@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/programs.h"
 #include "core/storage_guard.h"
+#include "gtk/app_folders.h"
 #include "gtk/command_line.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/gobject_ptr.h"
@@ -77,17 +78,11 @@ void report_fatal(const core::AppInfo& info, const FatalReason& reason, bool can
   if (can_show) show_message(nullptr, info.name, GTK_MESSAGE_ERROR, info.name + " 无法运行", reason.shown, true);
 }
 
-std::filesystem::path profile_folder(const core::AppInfo& info) {
-  return std::filesystem::path(g_get_user_data_dir()) / info.identifier;
-}
-
-// The profile lives under the XDG data and cache folders, named by the
-// identifier, so it is per user and survives restarts and updates; `data` is
-// that profile, or a temporary copy of it when it cannot be written.
+// `data` is the profile, or a temporary copy of it when it cannot be written.
 WebKitWebContext* make_context(const core::AppInfo& info, const std::filesystem::path& data) {
-  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), info.identifier.c_str(), nullptr);
+  const auto cache = cache_folder(info.identifier);
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache, nullptr);
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   if (!manager || webkit_website_data_manager_is_ephemeral(manager)) return nullptr;
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   // One document, no history: the smallest memory cache fits.
@@ -123,8 +118,7 @@ void fatal_and_quit(State* state, const FatalReason& reason) {
 // Looks after the storage before the web view may open it (see
 // core/storage_guard.h) and says what the user must know.
 void prepare_storage(State* state) {
-  state->storage_paths = {profile_folder(state->info),
-                          std::filesystem::path(g_get_user_runtime_dir()) / state->info.identifier};
+  state->storage_paths = {profile_folder(state->info.identifier), runtime_folder(state->info.identifier)};
   state->storage = core::prepare_storage(state->storage_paths, std::chrono::system_clock::now());
   g_message("%s", state->storage->log.c_str());
 }
@@ -154,7 +148,7 @@ void open_today(State* state) {
 // keeps it off the storage the first one is using.
 bool claim_profile(State* state, bool quietly) {
   if (state->reminders) return true;
-  const auto profile = profile_folder(state->info);
+  const auto profile = profile_folder(state->info.identifier);
   const auto locked = state->lock.acquire(profile);
   if (locked == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
@@ -278,7 +272,7 @@ void quit_app(State* state) {
 // still run on this profile, out of reach.
 int report_nothing_to_quit(State* state, GApplicationCommandLine* line) {
   core::InstanceLock probe;
-  if (probe.acquire(profile_folder(state->info)) == core::InstanceLock::Result::kHeldElsewhere) {
+  if (probe.acquire(profile_folder(state->info.identifier)) == core::InstanceLock::Result::kHeldElsewhere) {
     g_application_command_line_printerr(line, "%s: the running instance cannot be reached without a session bus\n",
                                         state->info.name.c_str());
     return 1;

@@ -6,6 +6,7 @@
 
 #include "core/backup_bridge.h"
 #include "core/build_config.h"
+#include "gtk/app_folders.h"
 
 namespace qingchuan::gtk {
 
@@ -39,7 +40,7 @@ void answer_from_worker(std::function<core::BackupAnswer()> run, BridgeAnswer re
 }
 
 std::filesystem::path backups_folder() {
-  return std::filesystem::path(g_get_user_data_dir()) / std::string(build::kIdentifier) / "backups";
+  return profile_folder(build::kIdentifier) / "backups";
 }
 
 void on_folder_shown(GObject*, GAsyncResult* result, gpointer data) {

@@ -15,6 +15,7 @@
 #include "core/build_config.h"
 #include "core/download_placement.h"
 #include "core/download_request.h"
+#include "gtk/app_folders.h"
 
 namespace qingchuan::gtk {
 
@@ -139,11 +140,9 @@ std::string Downloads::folder() {
 }
 
 Downloads::Downloads(WebKitWebContext* context)
-    : folder_(folder()), started_(connect(context, "download-started", on_started, this)) {
-  const std::string identifier(build::kIdentifier);
-  g_autofree char* staging = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "downloads", nullptr);
-  staging_ = staging;
-}
+    : folder_(folder()),
+      staging_(cache_folder(build::kIdentifier) / "downloads"),
+      started_(connect(context, "download-started", on_started, this)) {}
 
 void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
   view_ = view;
