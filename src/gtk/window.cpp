@@ -166,12 +166,16 @@ void MainWindow::close_when_agreed() {
   if (closing_ || asking_) return;
   if (!started_) return request_close();
   asking_ = true;
+  ask_page("settings.unsaved", kPageAnswerMs, [](MainWindow& self, std::optional<std::string> answer) {
+    if (answer == "true") return self.ask_about_unsaved_edits();
+    self.back_up_then_close();
+  });
+}
+
+void MainWindow::ask_page(const char* name, guint timeout_ms, PageAnswer then) {
   std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.unsaved", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
-    const auto self = alive.lock();
-    if (!self) return;
-    if (answer == "true") return (*self)->ask_about_unsaved_edits();
-    (*self)->back_up_then_close();
+  bridge_.ask(name, "null", timeout_ms, [alive, then = std::move(then)](std::optional<std::string> answer) {
+    if (const auto self = alive.lock()) then(**self, std::move(answer));
   });
 }
 
@@ -199,12 +203,9 @@ void MainWindow::ask_about_unsaved_edits() {
 // it could not save, and nothing is lost by closing.
 void MainWindow::save_then_close() {
   asking_ = true;
-  std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.save", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
-    const auto self = alive.lock();
-    if (!self) return;
-    if (answer == "true") return (*self)->back_up_then_close();
-    (*self)->asking_ = false;
+  ask_page("settings.save", kPageAnswerMs, [](MainWindow& self, std::optional<std::string> answer) {
+    if (answer == "true") return self.back_up_then_close();
+    self.asking_ = false;
     g_warning("the settings could not be saved; the window stays open");
   });
 }
@@ -214,12 +215,9 @@ void MainWindow::save_then_close() {
 void MainWindow::back_up_then_close() {
   asking_ = true;
   gtk_widget_hide(window_);
-  std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("backup.now", "null", kBackupAnswerMs, [alive](std::optional<std::string>) {
-    const auto self = alive.lock();
-    if (!self) return;
-    (*self)->asking_ = false;
-    (*self)->request_close();
+  ask_page("backup.now", kBackupAnswerMs, [](MainWindow& self, std::optional<std::string>) {
+    self.asking_ = false;
+    self.request_close();
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app_info.h"
@@ -71,6 +72,11 @@ class MainWindow {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self);
   static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_zoom(GObject*, GParamSpec*, gpointer self);
+  /// The page's answer to a question of the close sequence.
+  using PageAnswer = std::function<void(MainWindow& self, std::optional<std::string> answer)>;
+  /// Asks the page `name`; `then` runs with the answer only if this window
+  /// still exists by then.
+  void ask_page(const char* name, guint timeout_ms, PageAnswer then);
   void finish_close();
   void ask_about_unsaved_edits();
   void save_then_close();
