@@ -131,3 +131,34 @@ export function rangeMinutes(text) {
   const diff = end - start;
   return diff < 0 ? diff + 1440 : diff;
 }
+
+const DATE_KEY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/**
+ * Whole days since 1970-01-01 of a date key that names a real calendar date;
+ * null for anything else (2026-02-30, 2026-8-5, a damaged key). Counted on the
+ * calendar alone, so no time zone or daylight-saving change can move a day.
+ * @param {unknown} key
+ * @returns {number | null}
+ */
+export function dayNumber(key) {
+  const m = typeof key === 'string' ? DATE_KEY.exec(key) : null;
+  if (!m) return null;
+  const year = Number(m[1]);
+  const month = Number(m[2]) - 1;
+  const day = Number(m[3]);
+  const ms = Date.UTC(year, month, day);
+  const back = new Date(ms);
+  // Date.UTC rolls 02-30 over into March; a real date comes back as it went in.
+  if (back.getUTCFullYear() !== year || back.getUTCMonth() !== month || back.getUTCDate() !== day) return null;
+  return ms / DAY_MS;
+}
+
+/**
+ * The date key of a day number (see `dayNumber`).
+ * @param {number} n
+ */
+export function dateKeyOfDay(n) {
+  const d = new Date(n * DAY_MS);
+  return `${d.getUTCFullYear()}-${pad2(d.getUTCMonth() + 1)}-${pad2(d.getUTCDate())}`;
+}
