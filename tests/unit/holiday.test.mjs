@@ -4,6 +4,8 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { dayNumber, dateKeyOfDay } from '../../ui/src/lib/calendar.js';
+import { streakDays } from '../../ui/src/rules/checkin.js';
+import { seededRandom } from '../lib/seeded-random.mjs';
 import { dayShare, holidayFigures, taskCountsFrom, weekSoFar } from '../../ui/src/rules/holiday.js';
 import { calendarMonth, dayDetail, shiftedMonth } from '../../ui/src/rules/holiday-calendar.js';
 import { holidayReading } from '../../ui/src/rules/holiday-reading.js';
@@ -79,6 +81,12 @@ describe('a day\'s share and the holiday\'s figures', () => {
       tasksWant: [['hw', '2026-08-01', 0, 5], [madeOn(2026, 8, 4).id, '2026-08-02', 0, 4]],
     },
     {
+      name: 'a task made midway with an entry from before the start (an import) counts from the start',
+      tasks: [madeOn(2026, 8, 4)],
+      check: { '2026-07-25': { [madeOn(2026, 8, 4).id]: true }, '2026-08-05': { [madeOn(2026, 8, 4).id]: true } },
+      tasksWant: [[madeOn(2026, 8, 4).id, '2026-08-01', 1, 5]],
+    },
+    {
       name: 'a task made before the start, or with an id of another kind, counts from the start',
       tasks: [madeOn(2026, 7, 1), { id: 't', name: '坏', emoji: '' }, { id: 't99999999999999999999', name: '远', emoji: '' }, { id: 'sport' }],
       check: { '2026-08-04': { sport: true } },
@@ -152,6 +160,17 @@ describe('a day\'s share and the holiday\'s figures', () => {
       }
     });
   }
+
+  it('the current streak is the week card\'s, whatever the pattern of days', () => {
+    const { random } = seededRandom(5);
+    for (let round = 0; round < 200; round++) {
+      const check = {};
+      for (let back = -3; back < 40; back++) {
+        if (random() < 0.8) check[dateKeyOfDay(day(TODAY) - back)] = random() < 0.2 ? {} : { hw: random() < 0.5 };
+      }
+      assert.equal(holidayFigures([HW], check, PROFILE, TODAY).currentStreak, streakDays(check, TODAY), JSON.stringify(check));
+    }
+  });
 
   it('damaged records give empty figures, not errors', () => {
     for (const check of [null, [], 'x', 5]) {

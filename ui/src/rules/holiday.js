@@ -16,7 +16,7 @@
 // Day-map keys that name no calendar day (2026-02-30, 2026-8-5) are left out
 // of every figure; the streak walks real dates and never meets them either.
 import { dateKeyOf, dayNumber, parseDateKey } from '../lib/calendar.js';
-import { completionRate, isCheckInDay, isTaskDone, streakDays, taskIdOf, taskRows } from './checkin.js';
+import { completionRate, isCheckInDay, taskIdOf, taskRows } from './checkin.js';
 import { fieldText, isPlainObject } from './fields.js';
 import { startDateOf } from './profile.js';
 
@@ -36,9 +36,9 @@ import { startDateOf } from './profile.js';
  * @property {number} startDay its day number
  * @property {string} todayKey
  * @property {number} today today's day number
- * @property {Map<number, { done: number, checkedIn: boolean }>} days every
- *   readable day with a day map: the current tasks ticked, and whether it is a
- *   check-in day
+ * @property {Map<number, { done: number, checkedIn: boolean }>} days the
+ *   holiday's days so far that have a day map: the current tasks ticked, and
+ *   whether it is a check-in day
  * @property {TaskFigure[]} tasks the current tasks, in list order
  * @property {number[]} counted the `from` day of every current task, sorted
  * @property {number} daysSoFar days from the start to today (0 before the start)
@@ -60,18 +60,27 @@ export function holidayStart(profile) {
 }
 
 /**
+ * The day a task was made in the settings editor, read from its id; null
+ * for any other id.
+ * @param {string} id
+ */
+function madeDayOf(id) {
+  const made = MADE_IN_EDITOR.exec(id);
+  if (!made) return null;
+  const moment = new Date(Number(made[1]));
+  return Number.isNaN(moment.getTime()) ? null : dayNumber(dateKeyOf(moment));
+}
+
+/**
  * The day number a task counts from (see the module's comment).
  * @param {string} id
  * @param {number} firstEntryDay the first day with an entry for it (Infinity: none)
  * @param {number} startDay the holiday's first day
  */
 export function taskCountsFrom(id, firstEntryDay, startDay) {
-  const made = MADE_IN_EDITOR.exec(id);
-  if (!made) return startDay;
-  const moment = new Date(Number(made[1]));
-  const madeDay = Number.isNaN(moment.getTime()) ? null : dayNumber(dateKeyOf(moment));
-  const from = Math.min(madeDay ?? Infinity, firstEntryDay);
-  return Number.isFinite(from) ? Math.max(startDay, from) : startDay;
+  const madeDay = madeDayOf(id);
+  if (madeDay === null) return startDay;
+  return Math.max(startDay, Math.min(madeDay, firstEntryDay));
 }
 
 /**
@@ -86,6 +95,25 @@ export function longestRun(sortedDays) {
     if (run > longest) longest = run;
   }
   return longest;
+}
+
+/**
+ * The streak as the week card counts it (consecutive check-in days up to
+ * today, or up to yesterday while today has none), from the sorted check-in
+ * days up to today.
+ * @param {number[]} sortedDays
+ * @param {number} today
+ */
+export function runEndingAt(sortedDays, today) {
+  let i = sortedDays.length - 1;
+  let expected = sortedDays[i] === today ? today : today - 1;
+  let run = 0;
+  while (i >= 0 && sortedDays[i] === expected) {
+    run++;
+    i--;
+    expected--;
+  }
+  return run;
 }
 
 /**
@@ -104,7 +132,14 @@ export function holidayFigures(tasks, taskCheck, profile, todayKey) {
   const today = dayNumber(todayKey) ?? startDay - 1;
   const rows = taskRows(tasks);
   const ids = rows.map(taskIdOf);
+  // Each day map is walked once over its own entries; the current tasks are
+  // found by id in a map. A list may name one id twice: both rows count.
+  /** @type {Map<string, number[]>} */
+  const rowsOfId = new Map();
+  ids.forEach((id, i) => rowsOfId.set(id, [...(rowsOfId.get(id) ?? []), i]));
   const firstEntry = ids.map(() => Infinity);
+  // The tasks made after the start, whose first entry may lie before it.
+  const madeLater = ids.flatMap((id, i) => ((madeDayOf(id) ?? startDay) > startDay ? [i] : []));
   const ticked = ids.map(() => 0);
   /** @type {Map<number, { done: number, checkedIn: boolean }>} */
   const days = new Map();
@@ -112,28 +147,41 @@ export function holidayFigures(tasks, taskCheck, profile, todayKey) {
   const checkInDaysToToday = [];
   let checkInDays = 0;
 
-  if (isPlainObject(taskCheck)) {
-    for (const key in taskCheck) {
-      if (!Object.hasOwn(taskCheck, key)) continue;
-      const day = dayNumber(key);
-      const map = taskCheck[key];
-      if (day === null || !isPlainObject(map)) continue;
-      let done = 0;
-      for (let i = 0; i < ids.length; i++) {
-        if (!Object.hasOwn(map, ids[i])) continue;
+  for (const key of isPlainObject(taskCheck) ? Object.keys(taskCheck) : []) {
+    const day = dayNumber(key);
+    const map = /** @type {Record<string, unknown>} */ (taskCheck)[key];
+    if (day === null || day > today || !isPlainObject(map)) continue;
+    // Before the start only the streaks read a day, and only whether it is a
+    // check-in day, and whether a task made later has an entry on it: years
+    // of history cost a glance per day.
+    if (day < startDay) {
+      if (isCheckInDay(map)) checkInDaysToToday.push(day);
+      for (const i of madeLater) if (Object.hasOwn(map, ids[i]) && day < firstEntry[i]) firstEntry[i] = day;
+      continue;
+    }
+    let done = 0;
+    let checkedIn = false;
+    for (const id in map) {
+      if (!Object.hasOwn(map, id)) continue;
+      checkedIn = true;
+      const indexes = rowsOfId.get(id);
+      if (!indexes) continue;
+      // Done means exactly true, as everywhere else (isTaskDone).
+      const isDone = map[id] === true;
+      for (const i of indexes) {
         if (day < firstEntry[i]) firstEntry[i] = day;
-        if (!isTaskDone(map, ids[i])) continue;
+        if (!isDone) continue;
         done++;
-        if (day >= startDay && day <= today) ticked[i]++;
-      }
-      const checkedIn = isCheckInDay(map);
-      days.set(day, { done, checkedIn });
-      if (checkedIn && day <= today) {
-        checkInDaysToToday.push(day);
-        if (day >= startDay) checkInDays++;
+        ticked[i]++;
       }
     }
+    days.set(day, { done, checkedIn });
+    if (checkedIn) {
+      checkInDaysToToday.push(day);
+      checkInDays++;
+    }
   }
+  checkInDaysToToday.sort((a, b) => a - b);
 
   const taskFigures = rows.map((task, i) => {
     const from = taskCountsFrom(ids[i], firstEntry[i], startDay);
@@ -158,8 +206,8 @@ export function holidayFigures(tasks, taskCheck, profile, todayKey) {
     counted: taskFigures.map((t) => t.from).sort((a, b) => a - b),
     daysSoFar: Math.max(0, today - startDay + 1),
     checkInDays,
-    currentStreak: streakDays(taskCheck, todayKey),
-    longestStreak: longestRun(checkInDaysToToday.sort((a, b) => a - b)),
+    currentStreak: runEndingAt(checkInDaysToToday, today),
+    longestStreak: longestRun(checkInDaysToToday),
   };
 }
 
