@@ -9,13 +9,25 @@
 // visit after that); min, median and p95 are visits from another tab;
 // "frame" is the median time from the click until the next frame has been
 // produced, which includes waiting for that frame and the paint that the
-// click-to-layout figures leave out. The last line times a click on a
-// routine row's 🔔, which builds the today tab's rows afresh.
+// click-to-layout figures leave out. Then a click on a routine row's 🔔,
+// which builds the today tab's rows afresh, and the check tab's holiday
+// overview: a tick (its figures are worked out again, with the tab's other
+// views), a month switch and a tap on a day (the figures are kept, only the
+// calendar is drawn); last, the overview's figures worked out once in node.
+//
+// The page's clock reads 2026-08-05 14:00, the data set's last day, so the
+// streak and the overview walk all ten years; performance.now stays the real
+// one (Playwright's fake clock would round it to whole milliseconds).
 //
 //   npm run build && node benchmarks/ten-years-bench.mjs [rounds] [starts]
 import os from 'node:os';
-import { startApp } from '../tests/lib/app.mjs';
+import { performance } from 'node:perf_hooks';
+import { startApp, zonedTime } from '../tests/lib/app.mjs';
 import { printPageTransfer } from './lib/page-size.mjs';
+import { holidayFigures, holidayStart } from '../ui/src/rules/holiday.js';
+import { holidayReading } from '../ui/src/rules/holiday-reading.js';
+import { calendarMonth } from '../ui/src/rules/holiday-calendar.js';
+import { milestonesByDate } from '../ui/src/rules/milestones.js';
 
 const ROUNDS = Number(process.argv[2]) || 30;
 const STARTS = Number(process.argv[3]) || 3;
@@ -90,9 +102,24 @@ function visitToFrame(page, tab) {
 const app = await startApp();
 const data = tenYears();
 
+// Dates read the data set's last day, moving on from there; timers and
+// performance.now are the browser's own.
+const PIN_DATE = `{
+  const RealDate = Date;
+  const offset = ${zonedTime('2026-08-05T14:00:00').getTime()} - RealDate.now();
+  globalThis.Date = class extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) super(RealDate.now() + offset);
+      else super(...args);
+    }
+    static now() {
+      return RealDate.now() + offset;
+    }
+  };
+}`;
+
 async function start() {
-  // The real clock: the fake one would round performance.now() to whole milliseconds.
-  const page = await app.open({ storage: data, clock: false });
+  const page = await app.open({ storage: data, clock: false, init: PIN_DATE });
   await page.evaluate(() => document.querySelector('#guideOverlay')?.classList.remove('show'));
   return page;
 }
@@ -147,8 +174,55 @@ for (let round = 0; round < ROUNDS + 3; round++) {
 }
 const rebuilt = stats(rebuilds);
 console.log(`${'today 🔔'.padEnd(10)} ${''.padStart(9)} ${figure(rebuilt.min)} ${figure(rebuilt.median)} ${figure(rebuilt.p95)}`);
+
+// The holiday overview on the check tab. Each action is timed from its click
+// through the redraw its change queued and the style and layout pass after it.
+await visit(page, 'check');
+async function timeClicks(name, selectors) {
+  const samples = [];
+  for (let round = 0; round < ROUNDS + 3; round++) {
+    const time = await page.evaluate(async (selector) => {
+      const start = performance.now();
+      document.querySelector(selector).click();
+      await null;
+      void document.body.offsetHeight;
+      return performance.now() - start;
+    }, selectors[round % selectors.length]);
+    if (round >= 3) samples.push(time);
+  }
+  const { min, median: mid, p95 } = stats(samples);
+  console.log(`${name.padEnd(10)} ${''.padStart(9)} ${figure(min)} ${figure(mid)} ${figure(p95)}`);
+}
+await timeClicks('check ✓', ['#taskList input[data-task="t0"]']);
+await timeClicks('month ‹ ›', ['[data-month-step="-1"]', '[data-month-step="1"]']);
+await timeClicks('day tap', ['#ovCalendar tr:nth-child(2) [data-day]', '#ovCalendar tr:nth-child(3) [data-day]']);
 if (page.errors.length) console.log('page errors:', page.errors);
 await app.close();
+
+// The overview's figures themselves, in node: the check-in record and the
+// reading log each walked once, and a month of the calendar from them.
+const today = '2026-08-05';
+const records = Object.fromEntries(Object.entries(data).map(([key, value]) => [key.replace(/^qingchuan_|_v1$/g, ''), value]));
+const passes = { 'check-ins': [], reading: [], month: [] };
+for (let round = 0; round < ROUNDS + 3; round++) {
+  const at = performance.now();
+  const figures = holidayFigures(records.tasks, records.taskcheck, records.profile, today);
+  const afterFigures = performance.now();
+  holidayReading(records.reading, records.readingplans, holidayStart(records.profile), '2026-08-03', today);
+  const afterReading = performance.now();
+  calendarMonth(figures, milestonesByDate(records.shortterm, records.milestone, today), { year: 2026, month: 7 });
+  const afterMonth = performance.now();
+  if (round < 3) continue;
+  passes['check-ins'].push(afterFigures - at);
+  passes.reading.push(afterReading - afterFigures);
+  passes.month.push(afterMonth - afterReading);
+}
+console.log('');
+console.log('the overview\'s figures in node (ms):');
+for (const [name, samples] of Object.entries(passes)) {
+  const { min, median: mid, p95 } = stats(samples);
+  console.log(`${name.padEnd(10)} ${''.padStart(9)} ${figure(min)} ${figure(mid)} ${figure(p95)}`);
+}
 
 console.log('');
 printPageTransfer();

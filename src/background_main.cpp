@@ -16,10 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "core/build_config.h"
+#include "core/app_info.h"
 #include "core/instance_lock.h"
 #include "core/options.h"
 #include "core/programs.h"
+#include "gtk/app_folders.h"
 #include "gtk/command_line.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/reminder_service.h"
@@ -37,10 +38,6 @@ struct Background {
   std::unique_ptr<gtk::ReminderService> reminders;
 };
 
-std::filesystem::path profile_folder(const core::AppInfo& info) {
-  return std::filesystem::path(g_get_user_data_dir()) / info.identifier;
-}
-
 // The window part takes the process back, with the same settings.
 void open_window(Background* state) {
   const auto program = core::companion_program(core::running_program(), core::kWindowProgram);
@@ -55,7 +52,7 @@ void open_window(Background* state) {
 // Started here: take the profile and remind. Another 晴川历 holding it (one
 // that no session bus could hand this start to) is left to remind alone.
 int start(Background* state) {
-  const auto profile = profile_folder(state->info);
+  const auto profile = gtk::profile_folder(state->info.identifier);
   if (state->lock.acquire(profile) == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
     return 0;
@@ -91,7 +88,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
 
 int main(int argc, char** argv) {
   Background state;
-  state.info = {std::string(build::kProductName), std::string(build::kVersion), std::string(build::kIdentifier)};
+  state.info = core::built_app_info();
   state.args.assign(argv + 1, argv + argc);
   const auto parsed = core::parse_options(state.args);
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
@@ -102,14 +99,16 @@ int main(int argc, char** argv) {
   g_set_prgname(state.info.identifier.c_str());
   g_set_application_name(state.info.name.c_str());
   const gtk::NotifyLibrary notifications(state.info.name);
-  state.app = g_application_new(state.info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  // Released before `state`, which its handler points into.
+  g_autoptr(GApplication) app = g_application_new(state.info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  state.app = app;
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   // A start handed to a running window part must not open its window.
   std::vector<char*> command{argv, argv + argc};
   std::string background = "--background";
   if (!state.options.background) command.push_back(background.data());
-  const auto quit = +[](gpointer app) -> gboolean {
-    g_application_quit(G_APPLICATION(app));
+  const auto quit = +[](gpointer application) -> gboolean {
+    g_application_quit(G_APPLICATION(application));
     return G_SOURCE_CONTINUE;
   };
   const guint term = g_unix_signal_add(SIGTERM, quit, state.app);
@@ -118,6 +117,5 @@ int main(int argc, char** argv) {
   g_source_remove(term);
   g_source_remove(interrupt);
   state.reminders.reset();
-  g_object_unref(state.app);
   return status;
 }

@@ -30,15 +30,20 @@ std::optional<std::string> exec_argument(std::string_view argument) {
 std::optional<std::string> autostart_entry(const AppInfo& info, std::string_view executable) {
   const auto program = exec_argument(executable);
   if (!program) return std::nullopt;
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=" + info.name + "\n"
-         "Comment=登录后在后台准时提醒\n"
-         "Exec=" + *program + " --background\n"
-         "Icon=" + info.identifier + "\n"
-         "Terminal=false\n"
-         "NoDisplay=true\n"
-         "X-GNOME-Autostart-enabled=true\n";
+  const std::string lines[] = {
+      "[Desktop Entry]",
+      "Type=Application",
+      "Name=" + info.name,
+      "Comment=登录后在后台准时提醒",
+      "Exec=" + *program + " --background",
+      "Icon=" + info.identifier,
+      "Terminal=false",
+      "NoDisplay=true",
+      "X-GNOME-Autostart-enabled=true",
+  };
+  std::string entry;
+  for (const auto& line : lines) entry += line + '\n';
+  return entry;
 }
 
 }  // namespace qingchuan::core

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/bridge_protocol.h"
+#include "core/app_info.h"
 
 namespace qingchuan::core {
 

@@ -4,22 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/digits.h"
+
 namespace qingchuan::core {
 
 namespace {
 
 constexpr std::string_view kPrefix = "qingchuan-backup-";
 constexpr std::string_view kExtension = ".json";
-
-bool all_digits(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
 
 bool real_date(int year, int month, int day) {
   return year >= 1970 && std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
@@ -37,8 +29,8 @@ std::optional<BackupStamp> parse_backup_name(std::string_view name) {
   const std::string_view date = rest.substr(0, 8);
   const std::string_view time = rest.substr(9, 6);
   if (!all_digits(date) || !all_digits(time)) return std::nullopt;
-  BackupStamp stamp{number(date.substr(0, 4)), number(date.substr(4, 2)), number(date.substr(6, 2)),
-                    number(time.substr(0, 2)), number(time.substr(2, 2)), number(time.substr(4, 2)), 1};
+  BackupStamp stamp{digits_value(date.substr(0, 4)), digits_value(date.substr(4, 2)), digits_value(date.substr(6, 2)),
+                    digits_value(time.substr(0, 2)), digits_value(time.substr(2, 2)), digits_value(time.substr(4, 2)), 1};
   if (!real_date(stamp.year, stamp.month, stamp.day) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
     return std::nullopt;
   }
@@ -48,7 +40,7 @@ std::optional<BackupStamp> parse_backup_name(std::string_view name) {
     if (suffix[0] != '-' || digits.empty() || digits.size() > 2 || digits[0] == '0' || !all_digits(digits)) {
       return std::nullopt;
     }
-    stamp.sequence = number(digits);
+    stamp.sequence = digits_value(digits);
     if (stamp.sequence < 2) return std::nullopt;
   }
   return stamp;

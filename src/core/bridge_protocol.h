@@ -11,13 +11,9 @@
 #include <string_view>
 #include <variant>
 
-namespace qingchuan::core {
+#include "core/app_info.h"
 
-struct AppInfo {
-  std::string name;
-  std::string version;
-  std::string identifier;
-};
+namespace qingchuan::core {
 
 struct BridgeCall {
   std::int64_t id;

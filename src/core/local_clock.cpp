@@ -2,26 +2,11 @@
 
 #include <cstdio>
 
+#include "core/digits.h"
+
 namespace qingchuan::core {
 
-namespace {
-
 using std::chrono::minutes;
-
-bool all_digits(std::string_view text) {
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-int number(std::string_view digits) {
-  int value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
-
-}  // namespace
 
 // tzset() re-reads TZ and /etc/localtime when they changed; localtime_r alone
 // keeps the zone it found first.
@@ -59,8 +44,8 @@ std::optional<minutes> parse_clock(std::string_view text) {
   if (text.size() != 5 || text[2] != ':' || !all_digits(text.substr(0, 2)) || !all_digits(text.substr(3))) {
     return std::nullopt;
   }
-  const int hours = number(text.substr(0, 2));
-  const int mins = number(text.substr(3));
+  const int hours = digits_value(text.substr(0, 2));
+  const int mins = digits_value(text.substr(3));
   if (hours > 23 || mins > 59) return std::nullopt;
   return minutes{hours * 60 + mins};
 }
@@ -78,9 +63,9 @@ std::optional<LocalDay> parse_day(std::string_view text) {
       !all_digits(text.substr(5, 2)) || !all_digits(text.substr(8))) {
     return std::nullopt;
   }
-  const std::chrono::year_month_day date{std::chrono::year{number(text.substr(0, 4))},
-                                         std::chrono::month{static_cast<unsigned>(number(text.substr(5, 2)))},
-                                         std::chrono::day{static_cast<unsigned>(number(text.substr(8)))}};
+  const std::chrono::year_month_day date{std::chrono::year{digits_value(text.substr(0, 4))},
+                                         std::chrono::month{static_cast<unsigned>(digits_value(text.substr(5, 2)))},
+                                         std::chrono::day{static_cast<unsigned>(digits_value(text.substr(8)))}};
   if (!date.ok()) return std::nullopt;
   return LocalDay{date};
 }

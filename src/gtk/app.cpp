@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/programs.h"
 #include "core/storage_guard.h"
+#include "gtk/app_folders.h"
 #include "gtk/command_line.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/gobject_ptr.h"
@@ -77,24 +78,13 @@ void report_fatal(const core::AppInfo& info, const FatalReason& reason, bool can
   if (can_show) show_message(nullptr, info.name, GTK_MESSAGE_ERROR, info.name + " 无法运行", reason.shown, true);
 }
 
-std::filesystem::path profile_folder(const core::AppInfo& info) {
-  return std::filesystem::path(g_get_user_data_dir()) / info.identifier;
-}
-
-// The profile lives under the XDG data and cache folders, named by the
-// identifier, so it is per user and survives restarts and updates; `data` is
-// that profile, or a temporary copy of it when it cannot be written.
+// `data` is the profile, or a temporary copy of it when it cannot be written.
 WebKitWebContext* make_context(const core::AppInfo& info, const std::filesystem::path& data) {
-  char* cache = g_build_filename(g_get_user_cache_dir(), info.identifier.c_str(), nullptr);
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache, nullptr);
-  g_free(cache);
-  if (!manager || webkit_website_data_manager_is_ephemeral(manager)) {
-    if (manager) g_object_unref(manager);
-    return nullptr;
-  }
+  const auto cache = cache_folder(info.identifier);
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  if (!manager || webkit_website_data_manager_is_ephemeral(manager)) return nullptr;
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   // One document, no history: the smallest memory cache fits.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
@@ -107,14 +97,13 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* state = static_cast<State*>(data);
-  WebKitApplicationInfo* app_info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) app_info = webkit_application_info_new();
   webkit_application_info_set_name(app_info, state->info.name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(state->info.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(app_info, static_cast<guint64>(major), static_cast<guint64>(minor),
                                       static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, app_info);
-  webkit_application_info_unref(app_info);
   // The session lives as long as the context; so does this handler.
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), state);
 }
@@ -129,8 +118,7 @@ void fatal_and_quit(State* state, const FatalReason& reason) {
 // Looks after the storage before the web view may open it (see
 // core/storage_guard.h) and says what the user must know.
 void prepare_storage(State* state) {
-  state->storage_paths = {profile_folder(state->info),
-                          std::filesystem::path(g_get_user_runtime_dir()) / state->info.identifier};
+  state->storage_paths = {profile_folder(state->info.identifier), runtime_folder(state->info.identifier)};
   state->storage = core::prepare_storage(state->storage_paths, std::chrono::system_clock::now());
   g_message("%s", state->storage->log.c_str());
 }
@@ -143,7 +131,7 @@ constexpr guint kPageQuestionMs = 1500;
 
 // Questions from the reminders reach the page while its window is on screen.
 bool ask_page_on_screen(State* state, const std::string& name, const std::string& detail) {
-  if (!state->window || !gtk_widget_get_visible(GTK_WIDGET(state->window->window()))) return false;
+  if (!state->window || !state->window->on_screen()) return false;
   state->window->bridge().ask(name, detail, kPageQuestionMs, [](std::optional<std::string>) {});
   return true;
 }
@@ -160,7 +148,7 @@ void open_today(State* state) {
 // keeps it off the storage the first one is using.
 bool claim_profile(State* state, bool quietly) {
   if (state->reminders) return true;
-  const auto profile = profile_folder(state->info);
+  const auto profile = profile_folder(state->info.identifier);
   const auto locked = state->lock.acquire(profile);
   if (locked == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
@@ -284,7 +272,7 @@ void quit_app(State* state) {
 // still run on this profile, out of reach.
 int report_nothing_to_quit(State* state, GApplicationCommandLine* line) {
   core::InstanceLock probe;
-  if (probe.acquire(profile_folder(state->info)) == core::InstanceLock::Result::kHeldElsewhere) {
+  if (probe.acquire(profile_folder(state->info.identifier)) == core::InstanceLock::Result::kHeldElsewhere) {
     g_application_command_line_printerr(line, "%s: the running instance cannot be reached without a session bus\n",
                                         state->info.name.c_str());
     return 1;
@@ -371,7 +359,9 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   // Shared by the window and the reminders; it outlives both.
   const NotifyLibrary notifications(info.name);
   State state(info, assets, std::get<core::Options>(parsed), args);
-  state.app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  // Released before `state`, which its handlers point into.
+  g_autoptr(GtkApplication) app = gtk_application_new(info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  state.app = app;
   g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   g_signal_connect(state.app, "window-removed", G_CALLBACK(on_window_removed), &state);
@@ -388,7 +378,6 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   state.context.reset();
   state.reminders.reset();
   if (state.storage) core::remove_snapshot(*state.storage, state.storage_paths);
-  g_object_unref(state.app);
   return state.status != 0 ? state.status : status;
 }
 

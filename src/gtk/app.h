@@ -2,8 +2,8 @@
 // the reminders, which go on without the window.
 #pragma once
 
+#include "core/app_info.h"
 #include "core/assets.h"
-#include "core/bridge_protocol.h"
 
 namespace qingchuan::gtk {
 

@@ -6,6 +6,7 @@
 
 #include "core/backup_bridge.h"
 #include "core/build_config.h"
+#include "gtk/app_folders.h"
 
 namespace qingchuan::gtk {
 
@@ -24,7 +25,7 @@ struct Work {
 
 void answer_from_worker(std::function<core::BackupAnswer()> run, BridgeAnswer reply) {
   auto* work = new Work{std::move(run), std::move(reply)};
-  GTask* task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult*, gpointer data) {
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult*, gpointer data) {
     std::unique_ptr<Work> done(static_cast<Work*>(data));
     g_message("%s", done->answer.log.c_str());
     if (done->answer.reply.ok) done->reply.resolve(done->answer.reply.payload);
@@ -36,23 +37,21 @@ void answer_from_worker(std::function<core::BackupAnswer()> run, BridgeAnswer re
     job->answer = job->run();
     g_task_return_boolean(running, TRUE);
   });
-  g_object_unref(task);
 }
 
 std::filesystem::path backups_folder() {
-  return std::filesystem::path(g_get_user_data_dir()) / std::string(build::kIdentifier) / "backups";
+  return profile_folder(build::kIdentifier) / "backups";
 }
 
 void on_folder_shown(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BridgeAnswer> answer(static_cast<BridgeAnswer*>(data));
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
     answer->resolve("true");
     return;
   }
   g_warning("showing the backups folder: %s", error->message);
   answer->reject(std::string("could not open the folder: ") + error->message);
-  g_error_free(error);
 }
 
 }  // namespace
@@ -82,18 +81,12 @@ void Backups::attach(Bridge& bridge, GtkWidget* widget) {
 
 void Backups::open_folder(BridgeAnswer answer) {
   if (const auto error = folder_->make_folder()) return answer.reject("could not make the folder: " + error->message);
-  GError* error = nullptr;
-  char* uri = g_filename_to_uri(folder_->path().c_str(), nullptr, &error);
-  if (!uri) {
-    answer.reject(std::string("could not open the folder: ") + error->message);
-    g_error_free(error);
-    return;
-  }
-  GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(widget_));
+  g_autoptr(GError) error = nullptr;
+  g_autofree char* uri = g_filename_to_uri(folder_->path().c_str(), nullptr, &error);
+  if (!uri) return answer.reject(std::string("could not open the folder: ") + error->message);
+  g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(gtk_widget_get_display(widget_));
   g_app_info_launch_default_for_uri_async(uri, G_APP_LAUNCH_CONTEXT(launch), nullptr, on_folder_shown,
                                           new BridgeAnswer(std::move(answer)));
-  g_object_unref(launch);
-  g_free(uri);
 }
 
 }  // namespace qingchuan::gtk

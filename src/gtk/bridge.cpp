@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/address.h"
 #include "core/backup_content.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
@@ -126,13 +126,12 @@ constexpr const char* kPageScript = R"JS(((facts) => {
 }))JS";
 
 void add_script(WebKitUserContentManager* manager, const char* source, const char* world) {
-  WebKitUserScript* script =
+  g_autoptr(WebKitUserScript) script =
       world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
             : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
 }
 
 }  // namespace
@@ -149,9 +148,8 @@ BridgeAnswer::~BridgeAnswer() {
 
 void BridgeAnswer::resolve(const std::string& json) {
   if (!reply_) return;
-  JSCValue* value = jsc_value_new_from_json(context_.get(), json.c_str());
+  g_autoptr(JSCValue) value = jsc_value_new_from_json(context_.get(), json.c_str());
   webkit_script_message_reply_return_value(reply_, value);
-  g_object_unref(value);
   webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
 }
 
@@ -176,6 +174,13 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
   add_script(manager, (std::string(kPageScript) + "(" + facts_json + ");").c_str(), nullptr);
 }
 
+void Bridge::attach(WebKitWebView* view) {
+  view_ = view;
+  view_destroyed_ = connect(view, "destroy", +[](GtkWidget*, gpointer self) {
+    static_cast<Bridge*>(self)->view_ = nullptr;
+  }, this);
+}
+
 void Bridge::add_method(const std::string& method, Handler handler, std::size_t max_message_bytes) {
   service_.add_host_method(method, max_message_bytes);
   handlers_[method] = std::move(handler);
@@ -186,13 +191,11 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   auto* self = static_cast<Bridge*>(data);
   // Only the top frame has the relay, and foreign frames never load, so the
   // top frame's address is the caller's.
-  const char* uri = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
-  const bool from_app = uri && core::is_app_address(uri);
+  const bool from_app = view_shows_app(self->view_);
   std::string text;
   if (jsc_value_is_string(message)) {
-    char* s = jsc_value_to_string(message);
+    g_autofree char* s = jsc_value_to_string(message);
     text = s;
-    g_free(s);
   }
   BridgeAnswer answer(reply, jsc_value_get_context(message));
   const auto outcome = self->service_.handle(text, from_app);
@@ -204,7 +207,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   if (immediate.ok) {
     answer.resolve(immediate.payload);
   } else {
-    g_message("bridge call refused (%s): %s", uri ? uri : "no page", immediate.payload.c_str());
+    g_message("bridge call refused (%s): %s", view_address_for_log(self->view_).c_str(), immediate.payload.c_str());
     answer.reject(immediate.payload);
   }
   return TRUE;
@@ -228,19 +231,15 @@ struct Question {
 void on_question_finished(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Question> question(static_cast<Question*>(data));
   if (question->timeout) g_source_remove(question->timeout);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   std::optional<std::string> answer;
   if (value && jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
+    g_autofree char* text = jsc_value_to_string(value);
     answer = text;
-    g_free(text);
   }
-  if (error) {
-    g_message("the page gave no answer: %s", error->message);
-    g_error_free(error);
-  }
-  if (value) g_object_unref(value);
+  if (error) g_message("the page gave no answer: %s", error->message);
   question->answer(std::move(answer));
 }
 

@@ -66,7 +66,9 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  void attach(WebKitWebView* view) { view_ = view; }
+  /// The page is `view`'s until the view is destroyed; the window lets go of
+  /// its view before the window part lets go of this bridge.
+  void attach(WebKitWebView* view);
 
   /// Lets the page call `method`, answered by `handler`, in envelopes of up
   /// to `max_message_bytes`.
@@ -86,6 +88,7 @@ class Bridge {
   std::map<std::string, Handler, std::less<>> handlers_;
   WebKitWebView* view_ = nullptr;
   SignalConnection message_;
+  SignalConnection view_destroyed_;
 };
 
 }  // namespace qingchuan::gtk

@@ -15,11 +15,9 @@ namespace qingchuan::gtk {
 
 inline std::variant<core::Options, core::OptionsError> options_of(GApplicationCommandLine* line) {
   int argc = 0;
-  char** argv = g_application_command_line_get_arguments(line, &argc);
+  g_auto(GStrv) argv = g_application_command_line_get_arguments(line, &argc);
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
-  auto parsed = core::parse_options(args);
-  g_strfreev(argv);
-  return parsed;
+  return core::parse_options(args);
 }
 
 }  // namespace qingchuan::gtk

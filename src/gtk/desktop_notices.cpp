@@ -21,10 +21,8 @@ std::string body_for_server(const char* body) {
   }) != nullptr;
   g_list_free_full(capabilities, g_free);
   if (!markup) return text;
-  char* escaped = g_markup_escape_text(text.c_str(), -1);
-  std::string out(escaped);
-  g_free(escaped);
-  return out;
+  g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
+  return escaped;
 }
 
 // One of the host's own notifications, from its showing until the server
@@ -79,10 +77,9 @@ bool show_notice(DesktopNotice notice) {
   g_signal_connect(desktop, "closed", G_CALLBACK(+[](NotifyNotification*, gpointer data) {
     delete static_cast<Notice*>(data);
   }), shown);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!notify_notification_show(desktop, &error)) {
     g_warning("showing notification \"%s\": %s", notice.title.c_str(), error->message);
-    g_error_free(error);
     delete shown;
     return false;
   }

@@ -15,6 +15,7 @@
 #include "core/build_config.h"
 #include "core/download_placement.h"
 #include "core/download_request.h"
+#include "gtk/app_folders.h"
 
 namespace qingchuan::gtk {
 
@@ -23,9 +24,13 @@ namespace {
 constexpr const char* kTransferKey = "qingchuan-transfer";
 
 // One download from its start to its end; it lives as long as the download.
+// The download belongs to the web context, which outlives the window and this
+// seam with it, so the transfer holds everything the download's handlers use.
 struct Transfer {
   std::optional<std::string> name;     // the page's own name, else WebKit's suggestion
   std::optional<BridgeAnswer> answer;  // when the page asked for this download
+  std::string folder;                  // the Downloads folder
+  std::string staging_folder;          // the host's private folder
   std::string staging;                 // where WebKit writes it
   std::optional<core::DownloadReport> failure;
 };
@@ -83,25 +88,61 @@ core::DownloadReport place(const std::string& staging, const std::string& folder
   return failure(folder, refused.error);
 }
 
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
+  Transfer& transfer = transfer_of(download);
+  // A link's download attribute reaches us cut at its first NUL; a name the
+  // page passed to download.save arrives whole.
+  if (!transfer.name) transfer.name = suggested ? suggested : "";
+  auto staging = make_staging_file(transfer.staging_folder);
+  if (const int* error = std::get_if<int>(&staging)) {
+    g_warning("preparing %s for a download: %s", transfer.staging_folder.c_str(), g_strerror(*error));
+    transfer.failure = failure(transfer.folder, *error);
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  transfer.staging = std::get<std::string>(std::move(staging));
+  // The file was made for this download alone; WebKit replaces it with its own.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, transfer.staging.c_str());
+  g_message("downloading %s to %s", address_of(download).c_str(), transfer.staging.c_str());
+  return TRUE;
+}
+
+void on_failed(WebKitDownload* download, GError* error, gpointer) {
+  Transfer& transfer = transfer_of(download);
+  if (transfer.failure) return;  // cancelled by us, with the reason already noted
+  g_warning("downloading %s to %s: %s", address_of(download).c_str(), transfer.staging.c_str(), error->message);
+  transfer.failure = core::DownloadReport{.ok = false, .folder = transfer.folder, .reason = "failed", .error = error->message};
+}
+
+// Emitted after success and after failure alike.
+void on_finished(WebKitDownload* download, gpointer) {
+  Transfer& transfer = transfer_of(download);
+  const auto report =
+      transfer.failure ? *transfer.failure : place(transfer.staging, transfer.folder, transfer.name.value_or(""));
+  if (!transfer.staging.empty() && g_unlink(transfer.staging.c_str()) != 0 && errno != ENOENT) {
+    g_warning("removing %s: %s", transfer.staging.c_str(), g_strerror(errno));
+  }
+  if (transfer.answer) {
+    transfer.answer->resolve(core::report_json(report));
+    transfer.answer.reset();
+  }
+}
+
 }  // namespace
 
 std::string Downloads::folder() {
   // GLib answers NULL for the download folder when user-dirs.dirs does not
   // name one, unlike the desktop folder, which falls back to ~/Desktop.
   if (const char* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return xdg;
-  char* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
-  std::string out(fallback);
-  g_free(fallback);
-  return out;
+  g_autofree char* fallback = g_build_filename(g_get_home_dir(), "Downloads", nullptr);
+  return fallback;
 }
 
 Downloads::Downloads(WebKitWebContext* context)
-    : folder_(folder()), started_(connect(context, "download-started", on_started, this)) {
-  const std::string identifier(build::kIdentifier);
-  char* staging = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "downloads", nullptr);
-  staging_ = staging;
-  g_free(staging);
-}
+    : folder_(folder()),
+      staging_(cache_folder(build::kIdentifier) / "downloads"),
+      started_(connect(context, "download-started", on_started, this)) {}
 
 void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
   view_ = view;
@@ -115,11 +156,10 @@ void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
 void Downloads::save(const std::string& params, BridgeAnswer answer) {
   auto request = core::parse_download_request(params);
   if (!request) return answer.reject("download.save needs {address, name} with a blob: address of the app's own");
-  WebKitDownload* download = webkit_web_view_download_uri(view_, request->address.c_str());
+  g_autoptr(WebKitDownload) download = webkit_web_view_download_uri(view_, request->address.c_str());
   Transfer& transfer = transfer_of(download);
   transfer.name = std::move(request->name);
   transfer.answer.emplace(std::move(answer));
-  g_object_unref(download);
 }
 
 void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -130,54 +170,14 @@ void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer
     webkit_download_cancel(download);
     return;
   }
-  // The handlers die with the download, which never outlives the context.
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
-  g_signal_connect(download, "failed", G_CALLBACK(on_failed), self);
-  g_signal_connect(download, "finished", G_CALLBACK(on_finished), self);
-}
-
-gboolean Downloads::on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
-  auto* self = static_cast<Downloads*>(data);
   Transfer& transfer = transfer_of(download);
-  // A link's download attribute reaches us cut at its first NUL; a name the
-  // page passed to download.save arrives whole.
-  if (!transfer.name) transfer.name = suggested ? suggested : "";
-  auto staging = make_staging_file(self->staging_);
-  if (const int* error = std::get_if<int>(&staging)) {
-    g_warning("preparing %s for a download: %s", self->staging_.c_str(), g_strerror(*error));
-    transfer.failure = failure(self->folder_, *error);
-    webkit_download_cancel(download);
-    return TRUE;
-  }
-  transfer.staging = std::get<std::string>(std::move(staging));
-  // The file was made for this download alone; WebKit replaces it with its own.
-  webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, transfer.staging.c_str());
-  g_message("downloading %s to %s", address_of(download).c_str(), transfer.staging.c_str());
-  return TRUE;
-}
-
-void Downloads::on_failed(WebKitDownload* download, GError* error, gpointer data) {
-  auto* self = static_cast<Downloads*>(data);
-  Transfer& transfer = transfer_of(download);
-  if (transfer.failure) return;  // cancelled by us, with the reason already noted
-  g_warning("downloading %s to %s: %s", address_of(download).c_str(), transfer.staging.c_str(), error->message);
-  transfer.failure = core::DownloadReport{.ok = false, .folder = self->folder_, .reason = "failed", .error = error->message};
-}
-
-// Emitted after success and after failure alike.
-void Downloads::on_finished(WebKitDownload* download, gpointer data) {
-  auto* self = static_cast<Downloads*>(data);
-  Transfer& transfer = transfer_of(download);
-  const auto report =
-      transfer.failure ? *transfer.failure : place(transfer.staging, self->folder_, transfer.name.value_or(""));
-  if (!transfer.staging.empty() && g_unlink(transfer.staging.c_str()) != 0 && errno != ENOENT) {
-    g_warning("removing %s: %s", transfer.staging.c_str(), g_strerror(errno));
-  }
-  if (transfer.answer) {
-    transfer.answer->resolve(core::report_json(report));
-    transfer.answer.reset();
-  }
+  transfer.folder = self->folder_;
+  transfer.staging_folder = self->staging_;
+  // These handlers use the transfer alone: the download may end after this
+  // seam is gone. They die with the download.
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
 }
 
 }  // namespace qingchuan::gtk

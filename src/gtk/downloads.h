@@ -32,9 +32,6 @@ class Downloads {
  private:
   void save(const std::string& params, BridgeAnswer answer);
   static void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
-  static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer self);
-  static void on_failed(WebKitDownload* download, GError* error, gpointer self);
-  static void on_finished(WebKitDownload* download, gpointer self);
 
   WebKitWebView* view_ = nullptr;
   std::string folder_;

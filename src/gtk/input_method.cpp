@@ -13,12 +13,11 @@ namespace {
 // GTK has no call that names the module it would pick; a context with a
 // client window picks one exactly as the web view's context will.
 std::string module_for(GdkWindow* window) {
-  GtkIMContext* probe = gtk_im_multicontext_new();
+  g_autoptr(GtkIMContext) probe = gtk_im_multicontext_new();
   gtk_im_context_set_client_window(probe, window);
   const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(probe));
   std::string module = id ? id : "";
   gtk_im_context_set_client_window(probe, nullptr);
-  g_object_unref(probe);
   return module;
 }
 

@@ -4,28 +4,26 @@
 #include <string_view>
 
 #include "core/address.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
 namespace {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
+  g_autofree char* address = static_cast<char*>(data);
+  g_autoptr(GError) error = nullptr;
   if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-    g_warning("opening %s with the default handler: %s",
-              core::address_for_log(static_cast<char*>(data)).c_str(), error->message);
-    g_error_free(error);
+    g_warning("opening %s with the default handler: %s", core::address_for_log(address).c_str(), error->message);
   }
-  g_free(data);
 }
 
 // New-window requests never open a window of ours: the address goes to the
 // system's handler or nowhere, and the window keeps showing the planner.
 void open_outside(WebKitWebView* view, const char* uri) {
-  const char* page = webkit_web_view_get_uri(view);
-  if (!page || !core::is_app_address(page)) {
+  if (!view_shows_app(view)) {
     g_message("refused to open %s: requested by %s", core::address_for_log(uri).c_str(),
-              page ? core::address_for_log(page).c_str() : "no page");
+              view_address_for_log(view).c_str());
     return;
   }
   const std::string address = core::address_for_handler(uri);
@@ -33,10 +31,10 @@ void open_outside(WebKitWebView* view, const char* uri) {
     g_message("refused to open %s in a new window", core::address_for_log(uri).c_str());
     return;
   }
-  GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
+  g_autoptr(GdkAppLaunchContext) launch =
+      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
   g_app_info_launch_default_for_uri_async(address.c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, on_launched,
                                           g_strdup(address.c_str()));
-  g_object_unref(launch);
 }
 
 const char* request_uri(WebKitNavigationAction* action) {

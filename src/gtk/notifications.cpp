@@ -2,19 +2,38 @@
 
 #include <libnotify/notify.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
-#include "core/address.h"
 #include "core/build_config.h"
+#include "core/permission_policy.h"
 #include "gtk/desktop_notices.h"
+#include "gtk/view_origin.h"
 
 namespace qingchuan::gtk {
 
 namespace {
 
-bool view_shows_app(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri && core::is_app_address(uri);
+// Each of WebKit's request types as the permission policy names it.
+core::PermissionKind permission_kind(WebKitPermissionRequest* request) {
+  using core::PermissionKind;
+  const std::array<std::pair<GType (*)(), PermissionKind>, 9> kinds{{
+      {webkit_notification_permission_request_get_type, PermissionKind::kNotification},
+      {webkit_geolocation_permission_request_get_type, PermissionKind::kGeolocation},
+      {webkit_user_media_permission_request_get_type, PermissionKind::kUserMedia},
+      {webkit_device_info_permission_request_get_type, PermissionKind::kDeviceInfo},
+      {webkit_pointer_lock_permission_request_get_type, PermissionKind::kPointerLock},
+      {webkit_media_key_system_permission_request_get_type, PermissionKind::kMediaKeySystem},
+      {webkit_website_data_access_permission_request_get_type, PermissionKind::kWebsiteDataAccess},
+      {webkit_clipboard_permission_request_get_type, PermissionKind::kClipboard},
+      {webkit_install_missing_media_plugins_permission_request_get_type,
+       PermissionKind::kInstallMissingMediaPlugins},
+  }};
+  for (const auto& [type, kind] : kinds) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(request, type())) return kind;
+  }
+  return PermissionKind::kUnknown;
 }
 
 // Ties a desktop notification to the page's Notification object: closing one
@@ -45,11 +64,8 @@ void on_desktop_clicked(NotifyNotification*, char*, gpointer data) {
 
 void on_page_closed(WebKitNotification*, gpointer data) {
   auto* shown = static_cast<Shown*>(data);
-  GError* error = nullptr;
-  if (!notify_notification_close(shown->desktop.get(), &error)) {
-    g_debug("closing a notification: %s", error->message);
-    g_error_free(error);
-  }
+  g_autoptr(GError) error = nullptr;
+  if (!notify_notification_close(shown->desktop.get(), &error)) g_debug("closing a notification: %s", error->message);
 }
 
 }  // namespace
@@ -68,19 +84,16 @@ void Notifications::attach(WebKitWebView* view) {
 // gesture as "denied", so asking is not an option for reminders.
 void Notifications::on_initialize_permissions(WebKitWebContext* context, gpointer) {
   const std::string start(build::kStartPage);
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(start.c_str());
-  GList* allowed = g_list_prepend(nullptr, origin);
+  g_autoptr(WebKitSecurityOrigin) origin = webkit_security_origin_new_for_uri(start.c_str());
+  g_autoptr(GList) allowed = g_list_prepend(nullptr, origin);
   webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-  g_list_free(allowed);
-  webkit_security_origin_unref(origin);
 }
 
-// Permissions are refused by default; the planner uses notifications only.
 gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && view_shows_app(view)) {
+  if (core::decide_permission(permission_kind(request), view_shows_app(view)) == core::PermissionDecision::kAllow) {
     webkit_permission_request_allow(request);
   } else {
-    g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), webkit_web_view_get_uri(view));
+    g_message("refused a %s from %s", G_OBJECT_TYPE_NAME(request), view_address_for_log(view).c_str());
     webkit_permission_request_deny(request);
   }
   return TRUE;
@@ -98,10 +111,9 @@ gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notific
   g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);
   shown->page_closed = g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), shown);
 
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!notify_notification_show(desktop, &error)) {
     g_warning("showing notification \"%s\": %s", webkit_notification_get_title(notification), error->message);
-    g_error_free(error);
     g_signal_handler_disconnect(notification, shown->page_closed);
     delete shown;
   }

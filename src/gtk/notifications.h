@@ -1,5 +1,6 @@
 // Desktop notifications for the page's standard Notification API, and the one
-// place where page permission requests are decided.
+// place where page permission requests are answered (core/permission_policy.h
+// decides them).
 #pragma once
 
 #include <webkit2/webkit2.h>

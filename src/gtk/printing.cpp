@@ -16,9 +16,8 @@ namespace {
 // The sheets are laid out for A4, as in the browser.
 GtkPageSetup* a4_page_setup() {
   GtkPageSetup* setup = gtk_page_setup_new();
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  g_autoptr(GtkPaperSize) a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
   gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
-  gtk_paper_size_free(a4);
   return setup;
 }
 
@@ -26,9 +25,8 @@ GtkPrintSettings* file_printer_settings(const std::string& path) {
   GtkPrintSettings* settings = gtk_print_settings_new();
   gtk_print_settings_set_printer(settings, "Print to File");
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-  char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-  g_free(uri);
   return settings;
 }
 
@@ -62,13 +60,11 @@ void Printing::run(BridgeAnswer answer) {
   job_ = std::make_unique<Job>(std::move(answer));
   job_->operation = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(view_));
   WebKitPrintOperation* operation = job_->operation.get();
-  GtkPageSetup* setup = a4_page_setup();
+  g_autoptr(GtkPageSetup) setup = a4_page_setup();
   webkit_print_operation_set_page_setup(operation, setup);
-  g_object_unref(setup);
   if (!output_file_.empty()) {
-    GtkPrintSettings* settings = file_printer_settings(output_file_);
+    g_autoptr(GtkPrintSettings) settings = file_printer_settings(output_file_);
     webkit_print_operation_set_print_settings(operation, settings);
-    g_object_unref(settings);
   }
   job_->failed = connect(operation, "failed", +[](WebKitPrintOperation*, GError* error, gpointer self) {
     g_warning("printing failed: %s", error->message);

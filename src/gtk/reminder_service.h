@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_info.h"
 #include "core/bridge_protocol.h"
 #include "core/reminder_state.h"
 #include "gtk/sleep_watch.h"

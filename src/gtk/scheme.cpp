@@ -23,9 +23,8 @@ struct Served {
 void fail(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* what) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   g_message("refused %s: %s", uri, what);
-  GError* error = g_error_new(G_IO_ERROR, code, "%s: %s", what, uri);
+  g_autoptr(GError) error = g_error_new(G_IO_ERROR, code, "%s: %s", what, uri);
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 // WebKit hands only these headers to the page (fetch, the document's policy);
@@ -58,10 +57,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (answer == core::MethodAnswer::kHeadersOnly) bytes->clear();
   const auto body_size = static_cast<gint64>(bytes->size());
   auto* owned = new std::string(std::move(*bytes));
-  GBytes* gbytes = g_bytes_new_with_free_func(
+  g_autoptr(GBytes) gbytes = g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(gbytes));
-  g_bytes_unref(gbytes);
 
   const auto content_type = core::media_type_for(*path).content_type();
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(

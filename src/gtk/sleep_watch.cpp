@@ -12,14 +12,13 @@ SleepWatch::~SleepWatch() {
 }
 
 void SleepWatch::on_bus(GObject*, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &error);
   if (!bus) {
     // Cancelled means this watch is gone already.
     if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       g_message("no system bus (%s); sleep is noticed by the wall clock only", error->message);
     }
-    g_error_free(error);
     return;
   }
   auto* self = static_cast<SleepWatch*>(data);

@@ -17,9 +17,8 @@ WakeTimer::WakeTimer(std::function<void()> on_wake) : on_wake_(std::move(on_wake
     return;
   }
   source_ = g_unix_fd_add(fd_, G_IO_IN, on_ready, this);
-  GFile* localtime = g_file_new_for_path("/etc/localtime");
+  g_autoptr(GFile) localtime = g_file_new_for_path("/etc/localtime");
   zone_ = GObjectPtr<GFileMonitor>::adopt(g_file_monitor_file(localtime, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
-  g_object_unref(localtime);
   if (zone_) {
     zone_changed_ = connect(zone_.get(), "changed", +[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
       static_cast<WakeTimer*>(self)->on_wake_();

@@ -30,8 +30,8 @@ constexpr guint kBackupAnswerMs = 3000;
 constexpr const char* kUnsavedQuestion = "设置有未保存的修改";
 enum UnsavedAnswer { kDiscard = 1, kCancel = 2, kSaveAndClose = 3 };
 
-// The page build's icons; the largest one present becomes the window icon.
-constexpr std::array<std::string_view, 3> kIconPaths{"/assets/icons/icon-256.png", "/assets/icons/icon-512.png",
+// The page build's icons, largest first; the first one present becomes the window icon.
+constexpr std::array<std::string_view, 3> kIconPaths{"/assets/icons/icon-512.png", "/assets/icons/icon-256.png",
                                                      "/assets/icons/icon-192.png"};
 
 void set_icon(GtkWindow* window, core::AssetTable assets) {
@@ -40,20 +40,17 @@ void set_icon(GtkWindow* window, core::AssetTable assets) {
     if (!asset) continue;
     const auto bytes = core::decompress(*asset);
     if (!bytes) continue;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* error = nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
+    g_autoptr(GError) error = nullptr;
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), &error) &&
         gdk_pixbuf_loader_close(loader, &error)) {
       GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader);
       gtk_window_set_icon(window, icon);
       gtk_window_set_default_icon(icon);
-      g_object_unref(loader);
       return;
     }
     g_warning("window icon %.*s: %s", static_cast<int>(path.size()), path.data(), error->message);
-    g_error_free(error);
     gdk_pixbuf_loader_close(loader, nullptr);
-    g_object_unref(loader);
   }
   g_message("the page build has no window icon; the window goes without one");
 }
@@ -66,16 +63,14 @@ void set_icon(GtkWindow* window, core::AssetTable assets) {
 // and one timer a second costs nothing, so this view is not throttled.
 // WebKit lists the switch among the features meant for embedders.
 void keep_timers_running_when_hidden(WebKitSettings* settings) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
     if (std::string_view(webkit_feature_get_identifier(feature)) == "HiddenPageDOMTimerThrottling") {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
-      webkit_feature_list_unref(features);
       return;
     }
   }
-  webkit_feature_list_unref(features);
   g_warning("this WebKit has no HiddenPageDOMTimerThrottling feature; a minimized window's timers may run slower");
 }
 
@@ -116,14 +111,13 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const cor
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   set_icon(window, assets);
 
-  WebKitSettings* settings = make_settings(options);
+  g_autoptr(WebKitSettings) settings = make_settings(options);
   // The view must be created as automation-controlled for WebDriver to accept
   // it; that flag changes nothing about what the page may load, but WebKit
   // then ignores window.print(), so printing is tried in a plain start.
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_.get(), "settings", settings, "is-controlled-by-automation",
                                        options.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   bridge_.attach(view_);
@@ -172,12 +166,16 @@ void MainWindow::close_when_agreed() {
   if (closing_ || asking_) return;
   if (!started_) return request_close();
   asking_ = true;
+  ask_page("settings.unsaved", kPageAnswerMs, [](MainWindow& self, std::optional<std::string> answer) {
+    if (answer == "true") return self.ask_about_unsaved_edits();
+    self.back_up_then_close();
+  });
+}
+
+void MainWindow::ask_page(const char* name, guint timeout_ms, PageAnswer then) {
   std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.unsaved", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
-    const auto self = alive.lock();
-    if (!self) return;
-    if (answer == "true") return (*self)->ask_about_unsaved_edits();
-    (*self)->back_up_then_close();
+  bridge_.ask(name, "null", timeout_ms, [alive, then = std::move(then)](std::optional<std::string> answer) {
+    if (const auto self = alive.lock()) then(**self, std::move(answer));
   });
 }
 
@@ -205,12 +203,9 @@ void MainWindow::ask_about_unsaved_edits() {
 // it could not save, and nothing is lost by closing.
 void MainWindow::save_then_close() {
   asking_ = true;
-  std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("settings.save", "null", kPageAnswerMs, [alive](std::optional<std::string> answer) {
-    const auto self = alive.lock();
-    if (!self) return;
-    if (answer == "true") return (*self)->back_up_then_close();
-    (*self)->asking_ = false;
+  ask_page("settings.save", kPageAnswerMs, [](MainWindow& self, std::optional<std::string> answer) {
+    if (answer == "true") return self.back_up_then_close();
+    self.asking_ = false;
     g_warning("the settings could not be saved; the window stays open");
   });
 }
@@ -220,12 +215,9 @@ void MainWindow::save_then_close() {
 void MainWindow::back_up_then_close() {
   asking_ = true;
   gtk_widget_hide(window_);
-  std::weak_ptr<MainWindow*> alive = alive_;
-  bridge_.ask("backup.now", "null", kBackupAnswerMs, [alive](std::optional<std::string>) {
-    const auto self = alive.lock();
-    if (!self) return;
-    (*self)->asking_ = false;
-    (*self)->request_close();
+  ask_page("backup.now", kBackupAnswerMs, [](MainWindow& self, std::optional<std::string>) {
+    self.asking_ = false;
+    self.request_close();
   });
 }
 

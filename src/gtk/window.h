@@ -7,10 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "core/app_info.h"
 #include "core/assets.h"
-#include "core/bridge_protocol.h"
 #include "core/options.h"
 #include "gtk/backups.h"
 #include "gtk/bridge.h"
@@ -46,7 +47,11 @@ class MainWindow {
   /// Where the app's own seams add their methods for this window's page.
   Bridge& bridge() { return bridge_; }
   GtkWindow* window() const { return GTK_WINDOW(window_); }
-  void present() { gtk_window_present(GTK_WINDOW(window_)); }
+  /// Whether the window is shown: not hidden by the close sequence, nor destroyed at its end.
+  bool on_screen() const { return window_ && gtk_widget_get_visible(window_); }
+  void present() {
+    if (window_) gtk_window_present(GTK_WINDOW(window_));
+  }
 
   /// Hides the window, moves the page to a blank one so that its pagehide and
   /// visibilitychange handlers run to the end, then destroys the window (the
@@ -67,6 +72,11 @@ class MainWindow {
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self);
   static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_zoom(GObject*, GParamSpec*, gpointer self);
+  /// The page's answer to a question of the close sequence.
+  using PageAnswer = std::function<void(MainWindow& self, std::optional<std::string> answer)>;
+  /// Asks the page `name`; `then` runs with the answer only if this window
+  /// still exists by then.
+  void ask_page(const char* name, guint timeout_ms, PageAnswer then);
   void finish_close();
   void ask_about_unsaved_edits();
   void save_then_close();

@@ -15,11 +15,13 @@ const THEMES = [
 ];
 
 // Enough records that every kind of row shows: ticked and unticked tasks on
-// past, present and future days, a finished book, a milestone due today, one
+// past, present and future days (every band of the calendar, a day without
+// ticks, days before the start), a finished book, a milestone due today, one
 // achieved, one still to come, reminders past, now and later.
 const STORAGE = {
   qingchuan_profile_v1: { name: '小雨', startDate: '2026-08-01' },
   qingchuan_taskcheck_v1: {
+    '2026-08-02': { hw: true, math: true, write: true, read: true },
     '2026-08-03': { hw: true, math: true, write: true, read: true, sport: true, screen: true },
     '2026-08-04': { hw: true, math: true, write: true },
     '2026-08-05': { hw: true },
@@ -62,6 +64,17 @@ async function pressTourNext(page, times) {
 
 /** What is checked, in the order it is reached: { name, part (null: the whole document), show, hide }. */
 const SURFACES = [
+  // The check tab's holiday overview with a day tapped, and the month before
+  // (days before the holiday's start); the tab itself is checked whole below.
+  {
+    name: '假期回顾 点开的一天',
+    part: '.overview',
+    show: async (page) => {
+      await page.click('.nav-btn[data-tab="check"]');
+      await page.click('[data-day="2026-08-04"]');
+    },
+  },
+  { name: '假期回顾 上个月', part: '.overview', show: (page) => page.click('[data-month-step="-1"]') },
   ...TABS.map(([tab, label]) => ({ name: label, part: null, show: (page) => page.click(`.nav-btn[data-tab="${tab}"]`) })),
   ...PICKERS.map(([name, anchor, part]) => ({
     name,

@@ -27,6 +27,7 @@ TEST_P(NavigationRule, OnlyTheAppsOwnOriginLoads) {
   EXPECT_EQ(is_app_address(GetParam().uri), GetParam().allowed) << GetParam().uri;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, NavigationRule,
     testing::Values(
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"empty", "", false},
         NavigationCase{"scheme_only", "qingchuan:", false}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 struct RequestCase {
   const char* name;
@@ -117,6 +119,7 @@ TEST_P(LinkPolicy, NewWindowRequests) {
 constexpr auto kOpen = NewWindowAction::kOpenExternally;
 constexpr auto kRefuse = NewWindowAction::kRefuse;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkPolicy,
     testing::Values(LinkCase{"https", "https://qingchuan.invalid/credits", kOpen},
@@ -143,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"leading_space", " https://example.com/", kRefuse},
                     LinkCase{"empty", "", kRefuse}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 struct HandlerCase {
   const char* name;

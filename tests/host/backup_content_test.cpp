@@ -42,6 +42,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 const std::string kMarkup = R"(<img src=x onerror=alert(1)>\"'&<\/script>)";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BackupContent,
     testing::Values(
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                              R"("profile":{"name":")" + std::string(kMaxBackupBytes, 'x') + R"("})"),
                     std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 TEST(BackupContentLimit, ABackupOfExactlyTheLimitIsRead) {
   const std::string empty = replaced(backup_with(kHead, ""), R"("profile":null)", R"("profile":{"name":""})");

@@ -177,10 +177,12 @@ TEST_F(BackupFolderTest, RetentionRemovesOnlyReadableBackupsTheRuleLetsGo) {
     write_bytes(folder_path_ / backup_name(stamps.back()), sample_backup(1, 1, backup_name(stamps.back())));
   }
   const std::vector<std::string> untouchable{
+      // clang-format off
       "qingchuan-backup-20250601-080000.json",  // damaged, older than everything
       "qingchuan-backup-20250602-080000.json",  // a link
       "qingchuan-backup-20250603-080000.json",  // a folder
       "晴川历设置_我_20250101.json", "notes.txt", "qingchuan-backup-2025.json",
+      // clang-format on
   };
   write_bytes(folder_path_ / untouchable[0], "not json");
   write_bytes(root_ / "linked.json", sample_backup(1));

@@ -31,6 +31,7 @@ TEST_P(BridgeEnvelope, IsValidatedBeforeUse) {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, BridgeEnvelope,
     testing::Values(
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"brackets_in_strings_do_not_count",
                      R"({"id":1,"method":"a","params":[")" + std::string(100, '[') + R"("]})", true}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 // A host method's call is handed on with its params instead of answered:
 // `ok` is then true and `payload` holds "method params".

@@ -25,6 +25,7 @@ TEST_P(SanitizeDownloadName, KeepsTheNameButNothingHarmful) {
   EXPECT_EQ(sanitize_download_name(GetParam().suggested), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, SanitizeDownloadName,
     testing::Values(
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"only_separators", "///", "download"},
         NameCase{"inner_spaces_kept", "my notes.txt", "my notes.txt"}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 // Every C0 character, DEL and every C1 character (U+0080..U+009F), one by one.
 TEST(SanitizeDownloadName, EveryControlCharacterIsDropped) {

@@ -36,6 +36,7 @@ std::string call(const std::string& address, const std::string& name_json) {
   return R"({"address":")" + address + R"(","name":)" + name_json + "}";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, DownloadRequestParams,
     testing::Values(
@@ -52,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"null", "null", std::nullopt},
         RequestCase{"not_json", "{address:", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
 
 TEST(DownloadReport, SavedNamesTheFileAndTheFolder) {
   EXPECT_EQ(report_json({.ok = true, .name = "阅读记录_20260805 (1).csv", .folder = "/home/小雨/Downloads"}),
@@ -65,7 +67,7 @@ TEST(DownloadReport, FailedGivesTheReasonAndTheSystemsMessage) {
 
 TEST(DownloadReport, AFolderThatIsNotUtf8StillGivesAnAnswer) {
   const auto json = report_json({.ok = false, .folder = "/home/\xff/Downloads", .reason = "failed", .error = "x"});
-  EXPECT_NE(json.find(R"("folder":"/home/)" "\xef\xbf\xbd" R"(/Downloads")"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"folder\":\"/home/\xef\xbf\xbd/Downloads\""), std::string::npos) << json;
 }
 
 }  // namespace

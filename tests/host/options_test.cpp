@@ -21,6 +21,7 @@ TEST(Options, Parsing) {
     int snooze_seconds = 300;
     bool window_closed = false;
   } cases[] = {
+      // clang-format off
       {{}, true, false, HardwareAcceleration::kNever},
       {{"--automation"}, true, true, HardwareAcceleration::kNever},
       {{"--hardware-acceleration=on"}, true, false, HardwareAcceleration::kAlways},
@@ -53,6 +54,7 @@ TEST(Options, Parsing) {
       {{"--snooze-seconds=86401"}, false, false, {}},
       {{"--snooze-seconds="}, false, false, {}},
       {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 300, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto parsed = parse_options(c.args);

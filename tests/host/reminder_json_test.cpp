@@ -46,6 +46,7 @@ TEST_P(ReminderSync, IsValidatedWhole) {
 
 const std::string kAlarm = R"({"time":"07:30","content":"起床","enabled":true,"repeat":"daily"})";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, ReminderSync,
     testing::Values(
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         SyncCase{"content_null", sync(R"([{"time":"07:30","content":null,"enabled":true,"repeat":"daily"}])"), false},
         SyncCase{"nested_too_deeply", sync(std::string(40, '[') + std::string(40, ']')), false}));
+// clang-format on
 
 TEST(ReminderStateFile, RoundTripsEveryMember) {
   ReminderState state;

@@ -53,6 +53,7 @@ TEST(ReminderSchedule, NextDueMinute) {
     AnnouncedMinutes announced;
     std::optional<LocalMinute> expected;
   } cases[] = {
+      // clang-format off
       {"later today", kWeek, at(3, 6, 0), {}, at(3, 7, 30)},
       {"the current minute is not next", kWeek, at(3, 7, 30), {}, at(3, 21, 0)},
       {"after the last one of the day: tomorrow", kWeek, at(3, 21, 0), {}, at(4, 7, 30)},
@@ -65,6 +66,7 @@ TEST(ReminderSchedule, NextDueMinute) {
        at(4, 7, 30)},
       {"announced yesterday: no hold on today", {kWeek[0]}, at(4, 7, 0), announced_0730, at(4, 7, 30)},
       {"no alarms", {}, at(3, 7, 0), {}, std::nullopt},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(text(next_due(c.alarms, c.now, c.announced)), text(c.expected)) << c.name;
 }

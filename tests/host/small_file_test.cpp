@@ -54,12 +54,14 @@ TEST_F(SmallFile, ReadsOnlyARegularFileWithinItsLimit) {
     bool read;
     bool problem;
   } cases[] = {
+      // clang-format off
       {"within the limit", file, 5, true, false},
       {"over the limit", file, 4, false, true},
       {"missing", folder_ / "missing", 5, false, false},
       {"a link", folder_ / "link", 5, false, true},
       {"a pipe", folder_ / "pipe", 5, false, true},
       {"a folder", folder_, 5, false, true},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto result = read_small_file(c.path, c.limit);

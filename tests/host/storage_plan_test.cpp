@@ -12,6 +12,7 @@ TEST(StoragePlan, KeepsRestoresOrProtects) {
     StorageFacts facts;
     bool aside, restore, snapshot, keep;
   } cases[] = {
+      // clang-format off
       {"healthy, writable: used and kept as a copy", {StoreState::kHealthy, WriteProblem::kNone, true}, false, false, false, true},
       {"healthy, no copy yet", {StoreState::kHealthy, WriteProblem::kNone, false}, false, false, false, true},
       {"first start: nothing to restore", {StoreState::kMissing, WriteProblem::kNone, false}, false, false, false, false},
@@ -25,6 +26,7 @@ TEST(StoragePlan, KeepsRestoresOrProtects) {
       {"read-only: snapshot, live untouched", {StoreState::kHealthy, WriteProblem::kReadOnly, false}, false, false, true, false},
       {"read-only and damaged: nothing moved", {StoreState::kDamaged, WriteProblem::kReadOnly, true}, false, false, true, false},
       {"full and missing: snapshot", {StoreState::kMissing, WriteProblem::kFull, true}, false, false, true, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const auto plan = plan_storage(c.facts);

@@ -12,8 +12,16 @@ import { HostSession, makeHome, requirePrerequisites, startDesktop, waitFor } fr
 import { Window } from './lib/journey.mjs';
 import { printThroughDialog } from './lib/print-dialog.mjs';
 
+// The host runs on the wall clock, so the weekly report's week is this one.
+const pad = (n) => String(n).padStart(2, '0');
+const keyOf = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+const TODAY = new Date();
+const MONDAY = new Date(TODAY.getFullYear(), TODAY.getMonth(), TODAY.getDate() - ((TODAY.getDay() + 6) % 7));
+const SUNDAY = new Date(MONDAY.getFullYear(), MONDAY.getMonth(), MONDAY.getDate() + 6);
+
 const RECORDS = {
-  qingchuan_profile_v1: { name: '小雨' },
+  qingchuan_profile_v1: { name: '小雨', startDate: keyOf(MONDAY) },
+  qingchuan_taskcheck_v1: { [keyOf(TODAY)]: { hw: true } },
   qingchuan_schedule_v1: [
     { time: '07:30-08:00', content: '起床洗漱', emoji: '🌅', type: '休息', day: '每天' },
     { time: '08:00-09:00', content: '暑假作业', emoji: '📝', type: '学习', day: '工作日' },
@@ -63,15 +71,21 @@ describe('printing on the desktop host', () => {
   const cases = [
     {
       name: 'all three blocks',
-      boxes: { printSchedule: true, printTasks: true, printMilestones: true },
+      boxes: { printSchedule: true, printTasks: true, printMilestones: true, printReport: false },
       present: ['小雨 的作息表', '07:30-08:00', '起床洗漱', '暑假作业', '小雨 的每日任务', '口算练习', '小雨 的短期里程碑', '读完西游记'],
       absent: [],
     },
     {
       name: 'the tasks alone',
-      boxes: { printSchedule: false, printTasks: true, printMilestones: false },
+      boxes: { printSchedule: false, printTasks: true, printMilestones: false, printReport: false },
       present: ['小雨 的每日任务', '口算练习'],
-      absent: ['的作息表', '起床洗漱', '的短期里程碑', '读完西游记'],
+      absent: ['的作息表', '起床洗漱', '的短期里程碑', '读完西游记', '的本周报告'],
+    },
+    {
+      name: 'the weekly report alone',
+      boxes: { printSchedule: false, printTasks: false, printMilestones: false, printReport: true },
+      present: ['小雨 的本周报告', keyOf(MONDAY), keyOf(SUNDAY), '每日打卡', '口算练习', '✓', '完成率', '本周没有阅读记录', '本周里程碑', '连续打卡'],
+      absent: ['的作息表', '的每日任务', '起床洗漱'],
     },
   ];
 
@@ -91,7 +105,7 @@ describe('printing on the desktop host', () => {
 
   test('a cancelled print dialog prints nothing and leaves the window as before', async () => {
     rmSync(pdf, { force: true });
-    await tick({ printSchedule: true, printTasks: true, printMilestones: true });
+    await tick({ printSchedule: true, printTasks: true, printMilestones: true, printReport: true });
     const result = await print('Escape');
     assert.deepEqual(result, { opened: true, closed: true, unchanged: true, sheetWhileOpen: true });
     assert.equal(existsSync(pdf), false);

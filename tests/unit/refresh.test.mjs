@@ -8,17 +8,20 @@ import { SECTIONS, createRefresh } from '../../ui/src/app/refresh.js';
 // What reads what, written out by hand: the header first, then per tab.
 const READERS = {
   schedule: ['categoryBadges', 'todayRoutine'],
-  tasks: ['todayTasks', 'checkIn', 'todayCount', 'weekProgress'],
+  tasks: ['todayTasks', 'checkIn', 'todayCount', 'holidayCalendar', 'holidayFigures', 'weekProgress'],
   alarms: ['todayRoutine', 'todayReminders'],
-  taskCheck: ['checkIn', 'todayCount', 'weekProgress'],
-  reading: ['reading', 'readingLog'],
-  milestoneDone: ['weekMilestones', 'milestoneChecklist'],
-  shortTermMilestones: ['weekMilestones', 'milestoneChecklist'],
-  readingPlans: ['reading', 'readingLog'],
-  profile: ['subtitle', 'dateBadge'],
+  taskCheck: ['checkIn', 'todayCount', 'holidayCalendar', 'holidayFigures', 'weekProgress'],
+  reading: ['reading', 'readingLog', 'holidayReading'],
+  milestoneDone: ['weekMilestones', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures'],
+  shortTermMilestones: ['weekMilestones', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures'],
+  readingPlans: ['reading', 'readingLog', 'holidayReading'],
+  profile: ['subtitle', 'dateBadge', 'holidayCalendar', 'holidayFigures', 'holidayReading'],
   draft: ['subtitle', 'categoryBadges', 'settings'],
   theme: ['themeButtons', 'theme'],
-  day: ['subtitle', 'dateBadge', 'todayRoutine', 'weekMilestones', 'todayReminders', 'checkIn', 'todayCount', 'weekProgress'],
+  day: [
+    'subtitle', 'dateBadge', 'todayRoutine', 'weekMilestones', 'todayReminders', 'checkIn', 'todayCount',
+    'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress',
+  ],
   minute: ['todayReminders'],
   backups: ['backupList'],
 };
@@ -71,7 +74,7 @@ describe('refresh table', () => {
     refresh.changed(['tasks']);
     refresh.changed(['taskCheck', 'milestoneDone']);
     await settle();
-    assert.deepEqual(drawn, ['checkIn', 'todayCount', 'milestoneChecklist', 'weekProgress']);
+    assert.deepEqual(drawn, ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'weekProgress']);
   });
 
   it('changes in separate actions are drawn separately', async () => {
@@ -86,7 +89,7 @@ describe('refresh table', () => {
   it('a tab that opens draws all of its views, through their show where they have one', () => {
     for (const [tab, views] of [
       ['today', ['todayRoutine', 'todayTasks', 'weekMilestones', 'todayReminders']],
-      ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'weekProgress']],
+      ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
       ['settings', ['settings (shown)', 'backupList']],
       ['timer', []],

@@ -2,7 +2,7 @@ import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, update, markStorageNotPersistent,
-  makeSettingsDraft, getDraft, onSaveFailure, store, startedWithoutRecords,
+  makeSettingsDraft, getDraft, onSaveFailure, store, memoOnRecords, startedWithoutRecords,
 } from '../../ui/src/store/store.js';
 import { normalizeAlarms, switchOffOnceAlarm, toggleRoutineAlarm } from '../../ui/src/rules/alarms.js';
 import { markBookDone } from '../../ui/src/rules/reading.js';
@@ -387,5 +387,29 @@ describe('update: the one way records change', () => {
     stop();
     assert.equal(saved, false);
     assert.equal(JSON.parse(storage.map.get(KEYS.reading)).length, 1);
+  });
+});
+
+describe('figures kept between draws', () => {
+  it('are worked out again only when a record they read changed, or for other arguments', () => {
+    useStorage(memoryStorage());
+    loadState();
+    const calls = [];
+    const count = memoOnRecords(['taskCheck'], (day) => {
+      calls.push(day);
+      return Object.keys(state.taskCheck).length;
+    });
+    assert.equal(count('2026-08-05'), 0);
+    assert.equal(count('2026-08-05'), 0);
+    update(['reading'], (records) => records.reading.push({ bookId: 'b', date: '2026-08-05', amount: 1 }));
+    assert.equal(count('2026-08-05'), 0, 'a record it does not read');
+    assert.equal(calls.length, 1);
+    // Changed in place: the same object, announced as changed.
+    update(['taskCheck'], (records) => (records.taskCheck['2026-08-05'] = { hw: true }));
+    assert.equal(count('2026-08-05'), 1);
+    assert.equal(count('2026-08-06'), 1);
+    loadState(); // replaced by an equal copy, without an announcement
+    assert.equal(count('2026-08-06'), 1);
+    assert.deepEqual(calls, ['2026-08-05', '2026-08-05', '2026-08-06', '2026-08-06']);
   });
 });

@@ -15,19 +15,19 @@
 
 #include "check.h"
 #include "guarded_server.h"
+#include "page_origins.h"
 #include "releases.h"
 
 namespace {
 
 using qingchuan::update::CorsPolicy;
+using qingchuan::update::kDesktopOrigin;
 using qingchuan::update::error_reply;
 using qingchuan::update::ReleaseTable;
 using qingchuan::update::Reply;
 
 constexpr const char* kCheckPath = "/api/update/check";
 constexpr const char* kHost = "127.0.0.1";
-// The desktop host serves the page from its own scheme; this is that origin.
-constexpr const char* kDesktopOrigin = "qingchuan://app";
 // A request is three short texts; anything much larger is not a check. A
 // browser's head holds some twenty fields, a proxy adds a few.
 constexpr qingchuan::update::RequestLimits kLimits{

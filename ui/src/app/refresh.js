@@ -12,6 +12,9 @@ import { renderTodayReminders } from '../views/reminder-card.js';
 import { renderMilestoneChecklist, renderWeekMilestones } from '../views/milestones.js';
 import { renderCheckIn, renderTodayCount } from '../views/checkin.js';
 import { renderWeekProgress } from '../views/week-progress.js';
+import { renderHolidayCalendar } from '../views/holiday-calendar.js';
+import { renderHolidayFigures } from '../views/holiday-figures.js';
+import { renderHolidayReading } from '../views/holiday-reading.js';
 import { renderReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
 import { renderSettingsEditors, showSettings } from '../views/settings/editors.js';
@@ -48,6 +51,21 @@ export const SECTIONS = [
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
   { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
+  // The holiday overview's figures are kept between draws (store/derived.js)
+  // and worked out again only when a record they read has changed.
+  {
+    view: 'holidayCalendar',
+    tab: 'check',
+    reads: ['tasks', 'taskCheck', 'profile', 'shortTermMilestones', 'milestoneDone', 'day'],
+    render: renderHolidayCalendar,
+  },
+  {
+    view: 'holidayFigures',
+    tab: 'check',
+    reads: ['tasks', 'taskCheck', 'profile', 'shortTermMilestones', 'milestoneDone', 'day'],
+    render: renderHolidayFigures,
+  },
+  { view: 'holidayReading', tab: 'check', reads: ['reading', 'readingPlans', 'profile', 'day'], render: renderHolidayReading },
   { view: 'weekProgress', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderWeekProgress },
   { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },

@@ -131,3 +131,58 @@ export function rangeMinutes(text) {
   const diff = end - start;
   return diff < 0 ? diff + 1440 : diff;
 }
+
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+/**
+ * The number written by `length` digits of `text` from `at`, or -1 when one
+ * of them is not a digit.
+ * @param {string} text
+ * @param {number} at
+ * @param {number} length
+ */
+function digitsAt(text, at, length) {
+  let n = 0;
+  for (let i = at; i < at + length; i++) {
+    const digit = text.charCodeAt(i) - 48;
+    if (digit < 0 || digit > 9) return -1;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+/**
+ * Whole days since 1970-01-01 of a date key that names a real calendar date;
+ * null for anything else (2026-02-30, 2026-8-5, a damaged key, a year before
+ * 1000). Counted on the calendar alone, so no time zone or daylight-saving
+ * change can move a day; and without a Date, since a holiday's figures read
+ * thousands of keys at a time.
+ * @param {unknown} key
+ * @returns {number | null}
+ */
+export function dayNumber(key) {
+  if (typeof key !== 'string' || key.length !== 10 || key[4] !== '-' || key[7] !== '-') return null;
+  const year = digitsAt(key, 0, 4);
+  const month = digitsAt(key, 5, 2);
+  const day = digitsAt(key, 8, 2);
+  if (year < 1000 || month < 1 || month > 12 || day < 1) return null;
+  const leap = year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0);
+  if (day > (month === 2 && leap ? 29 : MONTH_DAYS[month - 1])) return null;
+  // Days from the civil calendar, counting years from March so that the leap
+  // day falls at a year's end.
+  const y = month <= 2 ? year - 1 : year;
+  const era = Math.floor(y / 400);
+  const yearOfEra = y - era * 400;
+  const dayOfYear = Math.floor((153 * ((month + 9) % 12) + 2) / 5) + day - 1;
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+/**
+ * The date key of a day number (see `dayNumber`).
+ * @param {number} n
+ */
+export function dateKeyOfDay(n) {
+  const d = new Date(n * DAY_MS);
+  return `${d.getUTCFullYear()}-${pad2(d.getUTCMonth() + 1)}-${pad2(d.getUTCDate())}`;
+}

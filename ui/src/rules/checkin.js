@@ -76,14 +76,26 @@ export function completionRate(done, possible) {
 }
 
 /**
+ * The band of a rounded rate: 'high' from 80, 'mid' from 60, 'low' below.
+ * @param {number} rate
+ * @returns {'high' | 'mid' | 'low'}
+ */
+export function bandOf(rate) {
+  if (rate >= 80) return 'high';
+  if (rate >= 60) return 'mid';
+  return 'low';
+}
+
+/**
  * The colour band of a rounded rate: green from 80, the theme's accent from
  * 60, red below.
  * @param {number} rate
  * @param {string} accent
  */
 export function bandColor(rate, accent) {
-  if (rate >= 80) return BAND_GREEN;
-  if (rate >= 60) return accent;
+  const band = bandOf(rate);
+  if (band === 'high') return BAND_GREEN;
+  if (band === 'mid') return accent;
   return BAND_RED;
 }
 

@@ -123,3 +123,49 @@ export function toggleMilestoneDone(records, key) {
   flipMilestone(records.milestoneDone, key);
   return records.milestoneDone[key];
 }
+
+/**
+ * Where a milestone stands for the holiday's figures: achieved, overdue (due
+ * and not achieved) or still open. The records keep no day of achievement,
+ * so an achieved milestone is not told apart as on time or late.
+ * @param {boolean} achieved
+ * @param {boolean} due
+ * @returns {'achieved' | 'overdue' | 'open'}
+ */
+export function milestoneStanding(achieved, due) {
+  if (achieved) return 'achieved';
+  return due ? 'overdue' : 'open';
+}
+
+export const STANDING_TEXTS = Object.freeze({ achieved: '已达成', overdue: '已逾期', open: '未到期' });
+
+/**
+ * The milestones counted by standing: { achieved, overdue, open }.
+ * @param {unknown} list
+ * @param {unknown} done
+ * @param {string} today
+ */
+export function standingCounts(list, done, today) {
+  const counts = { achieved: 0, overdue: 0, open: 0 };
+  for (const m of milestoneRows(list)) counts[milestoneStanding(isAchieved(done, milestoneKey(m)), isDue(m, today))]++;
+  return counts;
+}
+
+/**
+ * The milestones of each date, in list order, each with its name and
+ * standing: a map from date key to rows.
+ * @param {unknown} list
+ * @param {unknown} done
+ * @param {string} today
+ * @returns {Map<string, { name: string, standing: 'achieved' | 'overdue' | 'open' }[]>}
+ */
+export function milestonesByDate(list, done, today) {
+  const byDate = new Map();
+  for (const m of milestoneRows(list)) {
+    const row = { name: m.name, standing: milestoneStanding(isAchieved(done, milestoneKey(m)), isDue(m, today)) };
+    const rows = byDate.get(m.date);
+    if (rows) rows.push(row);
+    else byDate.set(m.date, [row]);
+  }
+  return byDate;
+}

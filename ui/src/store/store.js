@@ -318,8 +318,40 @@ export function announceBackupList() {
  * How many changes of `name` have been announced so far.
  * @param {ChangeName} name
  */
-export function revisionOf(name) {
+function revisionOf(name) {
   return revisions.get(name) ?? 0;
+}
+
+/**
+ * @param {readonly unknown[]} a
+ * @param {readonly unknown[]} b
+ */
+function sameItems(a, b) {
+  return a.length === b.length && a.every((item, i) => item === b[i]);
+}
+
+/**
+ * A function of the records that works its result out again only when one of
+ * the named records has changed since its last call (replaced, or changed in
+ * place and announced) or when it is called with other arguments; otherwise it
+ * returns the last result. For figures that take a long record a while to
+ * work out and are read by several draws.
+ * @template {unknown[]} A
+ * @template R
+ * @param {RecordName[]} names
+ * @param {(...args: A) => R} compute
+ * @returns {(...args: A) => R}
+ */
+export function memoOnRecords(names, compute) {
+  /** @type {{ seen: unknown[], args: A, result: R } | null} */
+  let last = null;
+  return (...args) => {
+    const seen = names.flatMap((name) => [records[name], revisionOf(name)]);
+    if (last && sameItems(last.seen, seen) && sameItems(last.args, args)) return last.result;
+    const result = compute(...args);
+    last = { seen, args, result };
+    return result;
+  };
 }
 
 /**

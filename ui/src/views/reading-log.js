@@ -5,7 +5,7 @@ import { todayKey } from '../lib/calendar.js';
 import { now } from '../lib/clock.js';
 import { html, setMarkup } from '../lib/html.js';
 import { downloadFile, downloadFailedMessage } from '../lib/download.js';
-import { revisionOf, state, update } from '../store/store.js';
+import { memoOnRecords, state, update } from '../store/store.js';
 import { fieldText, isPlainObject } from '../rules/fields.js';
 import {
   addLogEntry,
@@ -78,17 +78,7 @@ let drawn = { entries: [], order: [], plans: new Map() };
 
 // Ordering a ten-year log takes several milliseconds, so a render orders it
 // again only when the log has changed since.
-/** @type {{ entries: unknown[] | null, revision: number, order: number[] }} */
-let ordered = { entries: null, revision: -1, order: [] };
-
-/** @param {unknown[]} entries */
-function orderOf(entries) {
-  const revision = revisionOf('reading');
-  if (ordered.entries !== entries || ordered.revision !== revision) {
-    ordered = { entries, revision, order: listOrder(entries) };
-  }
-  return ordered.order;
-}
+const orderOf = memoOnRecords(['reading'], (/** @type {unknown[]} */ entries) => listOrder(entries));
 
 /** @param {number} position */
 function logRow(position) {
