@@ -260,7 +260,7 @@ export class HostSession {
       else await session.waitForPage();
     } catch (error) {
       await session.quit();
-      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`, { cause: error });
+      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log()}`, { cause: error });
     }
     return session;
   }
