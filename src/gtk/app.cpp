@@ -264,7 +264,7 @@ void on_window_removed(GtkApplication*, GtkWindow*, gpointer data) {
 // kept, but without staying in the background.
 void quit_app(State* state) {
   state->quitting = true;
-  if (state->window) state->window->request_close();
+  if (state->window) state->window->close_after_backup();
   else g_application_quit(G_APPLICATION(state->app));
 }
 

@@ -172,6 +172,12 @@ void MainWindow::close_when_agreed() {
   });
 }
 
+void MainWindow::close_after_backup() {
+  if (closing_) return;
+  if (!started_ || asking_) return request_close();
+  back_up_then_close();
+}
+
 void MainWindow::ask_page(const char* name, guint timeout_ms, PageAnswer then) {
   std::weak_ptr<MainWindow*> alive = alive_;
   bridge_.ask(name, "null", timeout_ms, [alive, then = std::move(then)](std::optional<std::string> answer) {

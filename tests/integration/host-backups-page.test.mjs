@@ -238,6 +238,23 @@ describe('the page\'s automatic backups in the desktop host', () => {
     await withHost({}, async (page) => assert.deepEqual(recordsOf(await page.storage()), closed));
   });
 
+  test('quitting with --quit while the window is open also leaves the last change in a backup', async () => {
+    const page = new Window(await HostSession.start(desktop));
+    const pid = page.session.hostPid;
+    try {
+      await page.seed(RECORDS);
+      await tick(page, 'hw');
+      const stored = recordsOf(await page.storage());
+      const before = backups();
+      assert.equal(runHost(desktop.env, ['--quit']).status, 0);
+      await waitFor('the host to end', () => !isRunning(pid), 15000);
+      const [written] = backups().filter((name) => !before.includes(name));
+      assert.ok(written && holds(written, stored), 'a backup written at quitting holds the last change');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('declining the offer leaves the first start as it was: the welcome guide, nothing stored', async () => {
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, nameAt(hoursAgo(1))), backupOf(RECORDS));
