@@ -24,9 +24,13 @@ import { startTimeFlow } from './app/time-flow.js';
 import { startReminderDelivery } from './app/reminders.js';
 import { startAutoBackups } from './app/auto-backup.js';
 import { openFirstStart } from './app/first-start.js';
+import { loadParentMode } from './store/parent-mode.js';
+import { bindParentMode } from './app/parent-guard.js';
+import { answerParentReset } from './app/parent-reset.js';
 
 installErrorLogger();
 loadState();
+loadParentMode();
 
 bindSaveWarning();
 if (!hostStorageIsPersistent()) markStorageNotPersistent();
@@ -49,6 +53,7 @@ bindBackup();
 bindBackupList();
 bindUpdateCard();
 bindWelcomeGuide();
+bindParentMode();
 
 drawHeader();
 startClock();
@@ -58,6 +63,7 @@ drawFirstTab();
 renderPomodoro();
 startReminderDelivery();
 openFirstStart();
+answerParentReset();
 applyBrandTexts();
 prepareFeatureTour();
 applyBrandTexts();
