@@ -1,5 +1,6 @@
 // Transient notes at the bottom of the window. Several may show at once; they
 // overlap at the same place.
+import { html, setMarkup } from './html.js';
 
 /**
  * @param {HTMLElement} box
@@ -36,16 +37,10 @@ export function showActionToast(message, action, duration) {
   const box = document.createElement('div');
   box.className = 'toast with-action';
   box.setAttribute('role', 'status');
-  const text = document.createElement('span');
-  text.textContent = message;
-  const button = document.createElement('button');
-  button.type = 'button';
-  button.className = 'toast-action';
-  button.textContent = action.label;
-  button.addEventListener('click', () => {
+  setMarkup(box, html`<span>${message}</span><button type="button" class="toast-action">${action.label}</button>`);
+  box.querySelector('button')?.addEventListener('click', () => {
     box.remove();
     action.run();
   }, { once: true });
-  box.append(text, button);
   showFor(box, duration);
 }

@@ -36,7 +36,7 @@ function recoveryPanel(code) {
   <p class="parent-code-text">${recoveryCodeText(code)}</p>
   <p class="parent-code-save">请抄下并妥善保存</p>
   <p class="parent-hint">忘记 PIN 时，可以用恢复码解锁并设置新的 PIN。恢复码只显示这一次。</p>
-  <button type="button" class="btn soft" data-parent-copied>我已抄下</button>
+  <button type="button" class="btn" data-parent-copied>我已抄下</button>
 </div>`;
 }
 
@@ -109,7 +109,10 @@ async function submit(form) {
   let result;
   if (kind === 'set' || kind === 'new') {
     const outcome = await setParentPin(pin);
-    result = outcome === 'not-saved' ? NOT_SAVED : kind === 'set' ? '已设置家长 PIN' : '已设置新的 PIN';
+    // Refused only when a PIN was set meanwhile: the card then shows that.
+    if (outcome === 'refused') result = '';
+    else if (outcome === 'not-saved') result = NOT_SAVED;
+    else result = kind === 'set' ? '已设置家长 PIN' : '已设置新的 PIN';
   } else {
     const old = valueOf(form, 'old');
     const tried = kind === 'change' ? await changeParentPin(old, pin) : await removeParentPin(old);
