@@ -326,13 +326,12 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
     quit_app(state);
     return 0;
   }
-  if (options->reset_parent_pin) {
-    if (here) state->parent_pin_reset = true;
-    else {
-      request_parent_pin_reset(state);
-      g_application_command_line_print(line, "%s is running: confirm removing the parent PIN in its window\n",
-                                       state->info.name.c_str());
-    }
+  if (options->reset_parent_pin && here) {
+    state->parent_pin_reset = true;
+  } else if (options->reset_parent_pin) {
+    request_parent_pin_reset(state);
+    g_application_command_line_print(line, "%s is running: confirm removing the parent PIN in its window\n",
+                                     state->info.name.c_str());
   }
   if (here && !claim_profile(state, options->background)) return 0;
   if (!options->background) g_application_activate(app);
