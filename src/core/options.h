@@ -34,6 +34,9 @@ struct Options {
   // Internal: the window has just closed and the background part takes over
   // (it then says, the first time, that reminders go on).
   bool window_closed = false;
+  // The parent forgot the PIN: the page asks in the window, then removes it.
+  // A request, like --quit: it is not handed on when the parts take over.
+  bool reset_parent_pin = false;
 };
 
 struct OptionsError {
@@ -45,7 +48,8 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
 
 /// The arguments with which the window part and the background part start
 /// each other in their place: the same settings, without a request to start
-/// in the background or to quit, with --window-closed when asked for.
+/// in the background, to quit or to reset the parent PIN, with
+/// --window-closed when asked for.
 std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed);
 
 }  // namespace qingchuan::core

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/instance_lock.h"
@@ -50,6 +51,7 @@ struct State {
   std::unique_ptr<ReminderService> reminders;  // from the claim of the profile to the end
   bool quitting = false;        // the way out was asked for: the closing window ends the app
   bool release_pending = false;  // a closed window waits to be let go
+  bool parent_pin_reset = false;  // --reset-parent-pin, until the page has taken it
   int status = 0;
 };
 
@@ -136,6 +138,15 @@ bool ask_page_on_screen(State* state, const std::string& name, const std::string
   return true;
 }
 
+// The page takes the request at its start (parent.takeResetRequest); a page
+// already running is told that one is waiting.
+void request_parent_pin_reset(State* state) {
+  state->parent_pin_reset = true;
+  if (state->window) {
+    state->window->bridge().ask("parent.resetRequested", "null", kPageQuestionMs, [](std::optional<std::string>) {});
+  }
+}
+
 void open_today(State* state) {
   if (!state->window) return g_application_activate(G_APPLICATION(state->app));
   state->window->present();
@@ -153,8 +164,11 @@ bool claim_profile(State* state, bool quietly) {
   if (locked == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
     if (!quietly) {
-      show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。",
-                   "请使用已经打开的" + state->info.name + "窗口。", true);
+      // Without a session bus the running one cannot be asked to reset the PIN.
+      const std::string advice = state->parent_pin_reset
+                                     ? "请先关闭正在运行的" + state->info.name + "，再运行 qingchuan --reset-parent-pin。"
+                                     : "请使用已经打开的" + state->info.name + "窗口。";
+      show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。", advice, true);
     }
     return false;
   }
@@ -202,6 +216,9 @@ void on_activate(GApplication* app, gpointer data) {
           fatal_and_quit(args->first, args->second);
         }, copy);
       });
+  state->window->bridge().add_method("parent.takeResetRequest", [state](const std::string&, BridgeAnswer answer) {
+    answer.resolve(std::exchange(state->parent_pin_reset, false) ? "true" : "false");
+  });
   for (const auto method : ReminderService::kPageMethods) {
     state->window->bridge().add_method(std::string(method), [state, method](const std::string& params,
                                                                             BridgeAnswer answer) {
@@ -284,7 +301,8 @@ int report_nothing_to_quit(State* state, GApplicationCommandLine* line) {
 // Every start arrives here, in the first process: its own, and those of
 // later starts, which the session bus hands over (is_remote). A later start
 // opens the window, or with --quit ends the app; with --background it
-// finds the app running already and does nothing.
+// finds the app running already and does nothing; with --reset-parent-pin
+// it has the running window ask about removing the PIN.
 int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
   auto* state = static_cast<State*>(data);
   const auto parsed = options_of(line);
@@ -295,6 +313,13 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
     if (here) return report_nothing_to_quit(state, line);
     quit_app(state);
     return 0;
+  }
+  if (options->reset_parent_pin && here) {
+    state->parent_pin_reset = true;
+  } else if (options->reset_parent_pin) {
+    request_parent_pin_reset(state);
+    g_application_command_line_print(line, "%s is running: confirm removing the parent PIN in its window\n",
+                                     state->info.name.c_str());
   }
   if (here && !claim_profile(state, options->background)) return 0;
   if (!options->background) g_application_activate(app);
@@ -328,7 +353,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
     std::fprintf(stderr,
                  "%s: %s\nusage: %s [--background | --quit] [--hardware-acceleration=on|off] [--automation] "
-                 "[--print-to-file=PATH] [--snooze-seconds=N]\n",
+                 "[--print-to-file=PATH] [--snooze-seconds=N] [--reset-parent-pin]\n",
                  info.name.c_str(), error->message.c_str(), argv[0]);
     return 2;
   }

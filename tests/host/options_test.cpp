@@ -20,6 +20,7 @@ TEST(Options, Parsing) {
     bool quit = false;
     int snooze_seconds = 300;
     bool window_closed = false;
+    bool reset_parent_pin = false;
   } cases[] = {
       // clang-format off
       {{}, true, false, HardwareAcceleration::kNever},
@@ -54,6 +55,11 @@ TEST(Options, Parsing) {
       {{"--snooze-seconds=86401"}, false, false, {}},
       {{"--snooze-seconds="}, false, false, {}},
       {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 300, true},
+      {{"--reset-parent-pin", "--automation"}, true, true, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false,
+       false, 300, false, true},
+      {{"--reset-parent-pin", "--background"}, false, false, {}},
+      {{"--quit", "--reset-parent-pin"}, false, false, {}},
+      {{"--reset-parent-pin=yes"}, false, false, {}},
       // clang-format on
   };
   for (const auto& c : cases) {
@@ -69,12 +75,13 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->quit, c.quit);
     EXPECT_EQ(options->snooze_seconds, c.snooze_seconds);
     EXPECT_EQ(options->window_closed, c.window_closed);
+    EXPECT_EQ(options->reset_parent_pin, c.reset_parent_pin);
   }
 }
 
 TEST(Options, HandoverKeepsTheSettingsAndDropsTheRequests) {
   const std::vector<std::string_view> args{"--automation", "--background", "--snooze-seconds=5", "--window-closed",
-                                           "--quit"};
+                                           "--quit", "--reset-parent-pin"};
   EXPECT_EQ(handover_arguments(args, true),
             (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--window-closed"}));
   EXPECT_EQ(handover_arguments(args, false), (std::vector<std::string>{"--automation", "--snooze-seconds=5"}));

@@ -25,9 +25,13 @@ import { startTimeFlow } from './app/time-flow.js';
 import { startReminderDelivery } from './app/reminders.js';
 import { startAutoBackups } from './app/auto-backup.js';
 import { openFirstStart } from './app/first-start.js';
+import { loadParentMode } from './store/parent-mode.js';
+import { bindParentMode } from './app/parent-guard.js';
+import { answerParentReset } from './app/parent-reset.js';
 
 installErrorLogger();
 loadState();
+loadParentMode();
 
 bindSaveWarning();
 if (!hostStorageIsPersistent()) markStorageNotPersistent();
@@ -51,6 +55,7 @@ bindBackup();
 bindBackupList();
 bindUpdateCard();
 bindWelcomeGuide();
+bindParentMode();
 
 drawHeader();
 startClock();
@@ -60,6 +65,7 @@ drawFirstTab();
 renderPomodoro();
 startReminderDelivery();
 openFirstStart();
+answerParentReset();
 applyBrandTexts();
 prepareFeatureTour();
 applyBrandTexts();

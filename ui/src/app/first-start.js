@@ -10,6 +10,7 @@ import { newestReadable, recoveryQuestion } from '../rules/backup-list.js';
 import { needsWelcomeGuide } from '../rules/guide.js';
 import { restoreFromBackup } from '../views/backup-card.js';
 import { openWelcomeGuide } from '../views/guide.js';
+import { parentMode } from '../store/parent-mode.js';
 
 function openGuideIfNeeded() {
   if (needsWelcomeGuide(state.profile)) openWelcomeGuide();
@@ -31,8 +32,11 @@ async function offerRecovery() {
 }
 
 /** Start-up step: the recovery offer where it applies, then the welcome guide
- *  when no profile is stored. In a browser the guide opens at once. */
+ *  when no profile is stored. In a browser the guide opens at once. With a
+ *  parent PIN set neither opens by itself: both replace the parent's settings,
+ *  and the parent opens the guide with 初次见面 once unlocked. */
 export async function openFirstStart() {
+  if (parentMode().pinSet) return;
   try {
     if (keepsBackups() && startedWithoutRecords()) await offerRecovery();
   } finally {

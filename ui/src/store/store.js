@@ -26,8 +26,9 @@ export const KEYS = Object.freeze({
 /**
  * The names a change event carries: the nine records, `draft` when the
  * settings draft was edited in the editor or made anew, `theme` for the theme
- * choice, `backups` when the desktop host's list of backups was read anew.
- * @typedef {RecordName | 'draft' | 'theme' | 'backups'} ChangeName
+ * choice, `backups` when the desktop host's list of backups was read anew,
+ * `parent` when the parent mode's PIN or lock changed.
+ * @typedef {RecordName | 'draft' | 'theme' | 'backups' | 'parent'} ChangeName
  */
 /**
  * @typedef {object} Records
@@ -52,7 +53,7 @@ export const KEYS = Object.freeze({
  * @property {Record<string, any>} profile
  */
 /**
- * @typedef {{ getItem(key: string): string | null, setItem(key: string, value: string): void }} Storage
+ * @typedef {{ getItem(key: string): string | null, setItem(key: string, value: string): void, removeItem(key: string): void }} Storage
  */
 
 // Existing installations keep the theme choice under this bare key.
@@ -195,6 +196,22 @@ export function saveRecord(key, value) {
   return persistent;
 }
 
+/**
+ * Removes what is stored under `key`. Never throws: returns false when the
+ * storage refused, and tells the listeners.
+ * @param {string} key
+ */
+export function removeStored(key) {
+  try {
+    backingStorage().removeItem(key);
+  } catch {
+    tellSaveFailure(key);
+    return false;
+  }
+  if (!persistent) tellSaveFailure(key);
+  return persistent;
+}
+
 /** @param {RecordName} name */
 function listOrSample(name) {
   const value = loadRecord(KEYS[name], undefined);
@@ -312,6 +329,11 @@ function announce(names) {
 /** The desktop host's list of backups was read anew. */
 export function announceBackupList() {
   announce(['backups']);
+}
+
+/** The parent mode's PIN, its wait or the lock changed. */
+export function announceParentMode() {
+  announce(['parent']);
 }
 
 /**
