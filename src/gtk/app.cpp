@@ -125,7 +125,8 @@ void prepare_storage(State* state) {
   g_message("%s", state->storage->log.c_str());
 }
 
-void quit_app(State* state);
+enum class LastBackup { kTake, kSkip };
+void quit_app(State* state, LastBackup last_backup = LastBackup::kTake);
 
 // The reminders' questions to the page are not waited for: it beeps, marks
 // missed reminders or switches tabs.
@@ -278,11 +279,13 @@ void on_window_removed(GtkApplication*, GtkWindow*, gpointer data) {
 }
 
 // Ends the app the way the close button does, so the page's last writes are
-// kept, but without staying in the background.
-void quit_app(State* state) {
+// kept, but without staying in the background; asked for by the user (--quit,
+// 退出), the page first hands over its last backup.
+void quit_app(State* state, LastBackup last_backup) {
   state->quitting = true;
-  if (state->window) state->window->close_after_backup();
-  else g_application_quit(G_APPLICATION(state->app));
+  if (!state->window) return g_application_quit(G_APPLICATION(state->app));
+  if (last_backup == LastBackup::kTake) state->window->close_after_backup();
+  else state->window->request_close();
 }
 
 // --quit reached no other 晴川历 on the session bus. Without a bus one may
@@ -339,9 +342,10 @@ void on_log(const char* domain, GLogLevelFlags level, const char* message, gpoin
 }
 
 // SIGTERM (logout, a service manager) and SIGINT take the same way out as the
-// close button, so the page's last writes are kept.
+// close button, so the page's last writes are kept; at logout there is no
+// time to wait for a backup as well.
 gboolean on_signal(gpointer data) {
-  quit_app(static_cast<State*>(data));
+  quit_app(static_cast<State*>(data), LastBackup::kSkip);
   return G_SOURCE_CONTINUE;
 }
 
