@@ -9,7 +9,7 @@ import { startClock } from './views/header.js';
 import { bindToday } from './views/today.js';
 import { bindCheckIn } from './views/checkin.js';
 import { bindMilestones } from './views/milestones.js';
-import { bindPomodoro, renderPomodoro } from './views/pomodoro.js';
+import { renderPomodoro } from './views/pomodoro.js';
 import { bindReading } from './views/reading.js';
 import { bindReadingLog, setReadDateToday } from './views/reading-log.js';
 import { answerCloseQuestions } from './views/settings/editors.js';
@@ -23,6 +23,7 @@ import { bindNavigation, drawFirstTab, drawHeader, startRefresh } from './app/ta
 import { bindSettingsTab, bindWelcomeGuide, prepareFeatureTour } from './app/handoffs.js';
 import { startTimeFlow } from './app/time-flow.js';
 import { startReminderDelivery } from './app/reminders.js';
+import { bindPomodoroTimer } from './app/pomodoro-end.js';
 
 installErrorLogger();
 loadState();
@@ -36,7 +37,7 @@ bindThemes();
 bindToday();
 bindCheckIn();
 bindMilestones();
-bindPomodoro();
+bindPomodoroTimer();
 bindReading();
 bindReadingLog();
 bindSettingsTab();
