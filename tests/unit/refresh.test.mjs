@@ -20,6 +20,8 @@ const READERS = {
   theme: ['themeButtons', 'theme'],
   day: ['subtitle', 'dateBadge', 'todayRoutine', 'weekMilestones', 'todayReminders', 'checkIn', 'todayCount', 'weekProgress'],
   minute: ['todayReminders'],
+  reminderSwitches: ['reminderSwitches'],
+  missedReminders: ['todayReminders'],
 };
 const HEADER = new Set(SECTIONS.filter((s) => s.tab === null).map((s) => s.view));
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -87,7 +89,7 @@ describe('refresh table', () => {
       ['today', ['todayRoutine', 'todayTasks', 'weekMilestones', 'todayReminders']],
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
-      ['settings', ['settings (shown)']],
+      ['settings', ['settings (shown)', 'reminderSwitches']],
       ['timer', []],
       [null, ['subtitle', 'categoryBadges', 'themeButtons', 'theme', 'dateBadge']],
     ]) {

@@ -15,6 +15,7 @@ import { renderWeekProgress } from '../views/week-progress.js';
 import { renderReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
 import { renderSettingsEditors, showSettings } from '../views/settings/editors.js';
+import { renderReminderSwitches } from '../views/reminder-switches.js';
 
 /**
  * What a view reads: records (and `draft`, `theme`), or the time inputs
@@ -43,7 +44,7 @@ export const SECTIONS = [
   { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine },
   { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
   { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
-  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute'], render: renderTodayReminders },
+  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
   { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
@@ -51,6 +52,7 @@ export const SECTIONS = [
   { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
   { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings },
+  { view: 'reminderSwitches', tab: 'settings', reads: ['reminderSwitches'], render: renderReminderSwitches },
 ];
 
 /**

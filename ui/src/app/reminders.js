@@ -1,11 +1,14 @@
-// Reminder delivery: a one-second poller announces each due alarm at its minute
-// with a notification, a beep and a vibration. Nothing here is stored: which
-// minutes were announced lives in memory, so a reload inside an alarm's minute
-// announces it again.
+// Reminder delivery. In the desktop host the host delivers the reminders, with
+// the window open or closed (see host-reminders.js); in a browser a one-second
+// poller announces each due alarm at its minute with a notification, a beep
+// and a vibration. Which minutes the poller announced lives in memory only, so
+// a reload inside an alarm's minute announces it again.
 import { state, update } from '../store/store.js';
 import { createReminderMemory, switchOffOnceAlarm, takeDueAlarm } from '../rules/alarms.js';
 import { fieldText } from '../rules/fields.js';
 import { beep, showNotification, vibrate } from '../lib/announce.js';
+import { hostDeliversReminders } from '../lib/host.js';
+import { startHostReminders } from './host-reminders.js';
 
 /**
  * Switches off a "once" alarm that has just gone off, in the saved list and
@@ -57,9 +60,11 @@ export function askNotificationPermission() {
   }
 }
 
-/** Start-up step: the poller, and the permission request on the first click
- *  anywhere (captured, so no other handler can swallow it). */
+/** Start-up step: the host's delivery or the page's poller, and the
+ *  permission request on the first click anywhere (captured, so no other
+ *  handler can swallow it). */
 export function startReminderDelivery() {
-  startReminderPoller();
+  if (hostDeliversReminders()) startHostReminders();
+  else startReminderPoller();
   document.addEventListener('click', askNotificationPermission, { once: true, capture: true });
 }

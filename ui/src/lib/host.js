@@ -7,6 +7,7 @@
  * @property {(method: string, params: object) => unknown} invoke
  * @property {(name: string, answerer: (detail: unknown) => unknown) => void} [answer]
  * @property {{ persistent?: boolean }} [storage]
+ * @property {{ hostDelivers?: boolean }} [reminders]
  */
 
 /** @returns {HostBridge | null} */
@@ -23,6 +24,12 @@ export function isDesktopHost() {
  *  be there next time (a full disk, a folder that cannot be written). */
 export function hostStorageIsPersistent() {
   return bridge()?.storage?.persistent !== false;
+}
+
+/** True when the desktop host delivers the reminders, with the window open
+ *  or closed, and the page leaves delivery to it. */
+export function hostDeliversReminders() {
+  return bridge()?.reminders?.hostDelivers === true;
 }
 
 /**
