@@ -99,7 +99,11 @@ async function flood(socket, block, total) {
   socket.on('drain', () => wake());
   while (written < total && !answered) {
     written += block.length;
-    if (!socket.write(block)) await new Promise((resolve) => (wake = resolve));
+    // A write the kernel takes at once returns true without a turn of the
+    // event loop, so the answer would not be seen while the service drains:
+    // every block waits for a turn.
+    if (socket.write(block)) await new Promise((resolve) => setImmediate(resolve));
+    else await new Promise((resolve) => (wake = resolve));
   }
   socket.end();
   return writtenWhenAnswered ?? written;

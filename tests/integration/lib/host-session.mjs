@@ -2,7 +2,7 @@
 // bus (dbus-run-session), temporary HOME and XDG folders, and WebKitWebDriver
 // driving the window through the host's --automation switch. Loopback only.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, readlinkSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -161,6 +161,63 @@ export async function startDesktop(home) {
   };
 }
 
+// The inodes of the sockets listening on `port` (IPv4 and IPv6).
+function listeningSockets(port) {
+  const inodes = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    const text = existsSync(table) ? readFileSync(table, 'utf8') : '';
+    for (const line of text.trim().split('\n').slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields[3] === '0A' && Number.parseInt(fields[1].split(':')[1], 16) === port) inodes.add(fields[9]);
+    }
+  }
+  return inodes;
+}
+
+/** True when `pid` itself holds the socket listening on `port`. */
+function listensOn(pid, port) {
+  const inodes = listeningSockets(port);
+  if (inodes.size === 0) return false;
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return inodes.has(readlinkSync(`/proc/${pid}/fd/${fd}`).match(/^socket:\[(\d+)\]$/)?.[1]);
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * WebKitWebDriver on a free loopback port. The port is free when picked but
+ * another test file running beside this one may take it before the driver
+ * binds it; the driver then fails, and another file's driver would answer in
+ * its place. So the port must be held by this driver process, or it is tried
+ * again on another port.
+ */
+async function startDriver(desktop) {
+  for (let attempt = 1; ; attempt += 1) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: desktop.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    driver.stdout.on('data', (d) => { text += d; });
+    driver.stderr.on('data', (d) => { text += d; });
+    try {
+      await waitFor('WebKitWebDriver to listen', () => {
+        if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended: ${text}`);
+        return listensOn(driver.pid, port);
+      }, 15000);
+      return { driver, port, log: () => text };
+    } catch (error) {
+      await stopProcess(driver);
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
 // WebKitWebDriver starts the host as its own child.
 function hostProcessOf(driverPid) {
   const children = spawnSync('ps', ['-o', 'pid=', '--ppid', String(driverPid)], { encoding: 'utf8' }).stdout;
@@ -181,15 +238,10 @@ export function isRunning(pid) {
 /** A WebDriver session on the real host. */
 export class HostSession {
   static async start(desktop, { binary = hostBinary, args = [], wrapper = null } = {}) {
-    const port = await freePort();
-    const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: desktop.env, stdio: ['ignore', 'pipe', 'pipe'] });
-    let log = '';
-    driver.stdout.on('data', (d) => { log += d; });
-    driver.stderr.on('data', (d) => { log += d; });
+    const { driver, port, log } = await startDriver(desktop);
     const base = `http://127.0.0.1:${port}`;
-    const session = new HostSession(base, driver, () => log);
+    const session = new HostSession(base, driver, log);
     try {
-      await waitFor('WebKitWebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 15000);
       const options = wrapper
         ? { binary: wrapper.binary, args: [...wrapper.args, binary, '--automation', ...args] }
         : { binary, args: ['--automation', ...args] };
