@@ -11,9 +11,11 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, hostBinary, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor } from '../tests/integration/lib/host-session.mjs';
+import {
+  HostSession, endHost, hostBinary, makeHome, programOf, requirePrerequisites, startDesktop, stopProcess, waitFor,
+} from '../tests/integration/lib/host-session.mjs';
 import { startNotificationService } from '../tests/integration/lib/desktop-fixtures.mjs';
-import { alarm, clockOf, endHost, programOf } from '../tests/integration/lib/background.mjs';
+import { alarm, clockOf } from '../tests/integration/lib/background.mjs';
 import { treeMemory } from './lib/processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);

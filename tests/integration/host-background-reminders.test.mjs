@@ -10,10 +10,13 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, hostBinary, isRunning, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor } from './lib/host-session.mjs';
+import {
+  HostSession, endHost, hostBinary, isRunning, makeHome, programOf, requirePrerequisites, runHost, startDesktop, stopProcess,
+  waitFor,
+} from './lib/host-session.mjs';
 import { startLogind, startNotificationService } from './lib/desktop-fixtures.mjs';
 import {
-  alarm, endHost, minuteAhead, notified, programOf, readState, runHost, waitUntil, windowsOf,
+  alarm, minuteAhead, notified, readState, waitUntil, windowsOf,
 } from './lib/background.mjs';
 
 const SNOOZE = '--snooze-seconds=3';

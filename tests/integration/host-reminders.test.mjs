@@ -12,10 +12,12 @@ import { dirname, join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor } from './lib/host-session.mjs';
+import {
+  HostSession, endHost, isRunning, makeHome, requirePrerequisites, runHost, startDesktop, stopProcess, waitFor,
+} from './lib/host-session.mjs';
 import { startNotificationService } from './lib/desktop-fixtures.mjs';
 import { hostWindow, minimize, requireWindowTools, startWindowManager, windowState } from './lib/window-states.mjs';
-import { alarm, clockOf, endHost, notified, readState, runHost, stateFile } from './lib/background.mjs';
+import { alarm, clockOf, notified, readState, stateFile } from './lib/background.mjs';
 
 // Page answerers that record the host's questions in window.__asked.
 const RECORD_QUESTIONS = `window.__asked = [];

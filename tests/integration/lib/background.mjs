@@ -1,42 +1,19 @@
-// The host reminding in the background, seen from outside: which of its two
-// programs runs in a process, its windows, its state file, the notifications
-// it sent, and alarm times chosen just ahead of the wall clock.
+// The host reminding in the background, seen from outside: its windows, its
+// state file, the notifications it sent, and alarm times chosen just ahead of
+// the wall clock.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { hostBinary, isRunning, waitFor } from './host-session.mjs';
+import { waitFor } from './host-session.mjs';
 
 export const PROFILE = 'com.qingchuan.app';
-
-/** The program a process runs now: 'qingchuan' (window part) or 'qingchuan-background'. */
-export function programOf(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].split('/').pop();
-  } catch {
-    return null;
-  }
-}
 
 /** The visible windows of a process. */
 export function windowsOf(desktop, pid) {
   return spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { env: desktop.env, encoding: 'utf8' })
     .stdout.trim().split('\n').filter(Boolean);
-}
-
-/** Runs the host's executable with `args` to its end: { status, stdout, stderr }. */
-export function runHost(env, args) {
-  return spawnSync(hostBinary, args, { env, encoding: 'utf8', timeout: 30000 });
-}
-
-/** Ends a host process that may be in the background (SIGKILL after 5 s). */
-export async function endHost(pid) {
-  if (!pid || !isRunning(pid)) return;
-  process.kill(pid, 'SIGTERM');
-  const deadline = Date.now() + 5000;
-  while (isRunning(pid) && Date.now() < deadline) await delay(50);
-  if (isRunning(pid)) process.kill(pid, 'SIGKILL');
 }
 
 export function stateFile(home) {
