@@ -62,20 +62,21 @@ function recorder(permission) {
 const init = (permission) => `(${recorder})(${JSON.stringify(permission)})`;
 const daily = (time, content, fields = {}) => ({ time, content, enabled: true, repeat: 'daily', ...fields });
 
+// One browser and server for the whole file.
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.close();
+});
+
 async function events(page, kind) {
   const all = await page.evaluate(() => window.__events);
   return kind ? all.filter((e) => e.kind === kind) : all;
 }
 
 describe('reminder delivery', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app.close();
-  });
-
   // The page loads five minutes early with the clock running, then the clock
   // stops at `time`, so however long a busy machine takes to load the page,
   // every tick the test looks at is one it runs itself.
@@ -225,14 +226,6 @@ function desktopHost({ delivered, missed, refuseAutostart }) {
 }
 
 describe('reminders delivered by the desktop host', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app.close();
-  });
-
   const NOTHING_MISSED = { date: '2026-08-05', alarms: [] };
 
   async function open({ alarms, time = '2026-08-05T10:29:58', storage = {}, delivered = [], missed = NOTHING_MISSED, refuseAutostart = false }) {
@@ -381,14 +374,6 @@ describe('reminders delivered by the desktop host', () => {
 });
 
 describe('reminders without a host that delivers them', () => {
-  let app;
-  before(async () => {
-    app = await startApp();
-  });
-  after(async () => {
-    await app.close();
-  });
-
   // A browser, and a desktop host that leaves delivery to the page.
   for (const [name, host] of [
     ['a browser', ''],
