@@ -61,7 +61,7 @@ int start(Background* state) {
     return 0;
   }
   state->reminders = std::make_unique<gtk::ReminderService>(
-      state->info, profile, std::chrono::seconds(state->options.snooze_seconds),
+      state->info, profile, state->options.reminder_timing,
       gtk::ReminderService::Hooks{[](const std::string&, const std::string&) { return false; },
                                   [state] { open_window(state); },
                                   [state] { g_application_quit(state->app); }});

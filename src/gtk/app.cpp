@@ -177,7 +177,7 @@ bool claim_profile(State* state, bool quietly) {
     g_message("no instance lock in %s; the storage checks decide", profile.c_str());
   }
   state->reminders = std::make_unique<ReminderService>(
-      state->info, profile, std::chrono::seconds(state->options.snooze_seconds),
+      state->info, profile, state->options.reminder_timing,
       ReminderService::Hooks{[state](const std::string& name,
                                      const std::string& detail) { return ask_page_on_screen(state, name, detail); },
                              [state] { open_today(state); }, [state] { quit_app(state); }});
@@ -357,7 +357,8 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
     std::fprintf(stderr,
                  "%s: %s\nusage: %s [--background | --quit] [--hardware-acceleration=on|off] [--automation] "
-                 "[--print-to-file=PATH] [--snooze-seconds=N] [--reset-parent-pin]\n",
+                 "[--print-to-file=PATH] [--snooze-seconds=N] [--clock-offset-seconds=N] [--sleep-adds-seconds=N] "
+                 "[--reset-parent-pin]\n",
                  info.name.c_str(), error->message.c_str(), argv[0]);
     return 2;
   }

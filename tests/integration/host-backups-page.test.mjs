@@ -14,9 +14,8 @@ import { join } from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from './lib/host-session.mjs';
+import { HostSession, isRunning, makeHome, requirePrerequisites, runHost, startDesktop, waitFor } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
-import { runHost } from './lib/background.mjs';
 import { MEMBERS } from '../journeys/backup.mjs';
 
 const NAME = /^qingchuan-backup-(\d{4})(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d)(-\d+)?\.json$/;

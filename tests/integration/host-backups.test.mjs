@@ -355,7 +355,7 @@ describe('automatic backups in the desktop host', () => {
       window.qingchuanHost.answer('backup.now', () => window.qingchuanHost.invoke('backup.write', { json: text, reason: 'close' }));`,
     backupText(RECORDS));
     await closing.closeWindow();
-    await waitFor('the host to end', () => !isRunning(closing.hostPid), 15000);
+    await closing.endAfterClose(15000);
     await closing.quit();
     assert.equal(backups().length, 1);
     assert.equal(readFileSync(join(folder, backups()[0]), 'utf8'), backupText(RECORDS));
@@ -364,7 +364,7 @@ describe('automatic backups in the desktop host', () => {
     await silent.execute(`window.qingchuanHost.answer('backup.now', () => new Promise(() => {}));`);
     const start = Date.now();
     await silent.closeWindow();
-    await waitFor('the host to end', () => !isRunning(silent.hostPid), 15000);
+    await silent.endAfterClose(15000);
     await silent.quit();
     assert.ok(Date.now() - start < 10000, `closing took ${Date.now() - start} ms`);
     assert.equal(backups().length, 1);

@@ -115,7 +115,7 @@ describe('the desktop host\'s dialogs', () => {
         for (const key of keys) xdotool(desktop, 'key', '--clearmodifiers', key);
         await gone(question);
         if (closes) {
-          await waitFor('the host to end', () => !isRunning(session.hostPid));
+          await session.endAfterClose();
         } else {
           await delay(1000);
           assert.ok(isRunning(session.hostPid), 'the window stays open');
@@ -140,7 +140,7 @@ describe('the desktop host\'s dialogs', () => {
     try {
       await session.execute('qingchuanHost.answer("settings.unsaved", () => new Promise(() => {}))');
       await closeThroughWindowManager(session);
-      await waitFor('the host to end', () => !isRunning(session.hostPid), 8000);
+      await session.endAfterClose(8000);
     } finally {
       await session.quit();
     }

@@ -25,6 +25,8 @@ const READERS = {
   minute: ['todayReminders'],
   backups: ['backupList'],
   parent: ['parentState', 'parentLocks', 'parentCard'],
+  reminderSwitches: ['reminderSwitches'],
+  missedReminders: ['todayReminders'],
 };
 const HEADER = new Set(SECTIONS.filter((s) => s.tab === null).map((s) => s.view));
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -92,7 +94,7 @@ describe('refresh table', () => {
       ['today', ['todayRoutine', 'todayTasks', 'weekMilestones', 'todayReminders']],
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
-      ['settings', ['settings (shown)', 'parentCard', 'backupList']],
+      ['settings', ['settings (shown)', 'parentCard', 'backupList', 'reminderSwitches']],
       ['timer', []],
       [null, ['subtitle', 'categoryBadges', 'themeButtons', 'theme', 'dateBadge', 'parentState', 'parentLocks']],
     ]) {

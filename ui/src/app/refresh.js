@@ -22,6 +22,7 @@ import { renderSettingsEditors, showSettings } from '../views/settings/editors.j
 import { renderBackupList } from '../views/backup-list.js';
 import { renderParentLocks, renderParentState } from '../views/parent-locks.js';
 import { renderParentCard } from '../views/parent-card.js';
+import { renderReminderSwitches } from '../views/reminder-switches.js';
 
 /**
  * What a view reads: records (and `draft`, `theme`), or the time inputs
@@ -54,7 +55,7 @@ export const SECTIONS = [
   { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine },
   { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
   { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
-  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute'], render: renderTodayReminders },
+  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
   { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
@@ -79,6 +80,7 @@ export const SECTIONS = [
   { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings },
   { view: 'parentCard', tab: 'settings', reads: ['parent'], render: renderParentCard },
   { view: 'backupList', tab: 'settings', reads: ['backups'], render: renderBackupList },
+  { view: 'reminderSwitches', tab: 'settings', reads: ['reminderSwitches'], render: renderReminderSwitches },
 ];
 
 /**

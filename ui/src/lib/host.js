@@ -8,6 +8,7 @@
  * @property {(name: string, answerer: (detail: unknown) => unknown) => void} [answer]
  * @property {{ persistent?: boolean }} [storage]
  * @property {{ intervalMs?: unknown, maxBytes?: unknown }} [backups]
+ * @property {{ hostDelivers?: boolean }} [reminders]
  */
 
 /** @returns {HostBridge | null} */
@@ -24,6 +25,12 @@ export function isDesktopHost() {
  *  be there next time (a full disk, a folder that cannot be written). */
 export function hostStorageIsPersistent() {
   return bridge()?.storage?.persistent !== false;
+}
+
+/** True when the desktop host delivers the reminders, with the window open
+ *  or closed, and the page leaves delivery to it. */
+export function hostDeliversReminders() {
+  return bridge()?.reminders?.hostDelivers === true;
 }
 
 /**

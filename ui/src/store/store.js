@@ -7,6 +7,7 @@
 import { deepCopy } from '../lib/copy.js';
 import { isPlainObject } from '../rules/fields.js';
 import { normalizeAlarms } from '../rules/alarms.js';
+import { missedReport } from '../rules/host-reminders.js';
 import { completeFinishedBooks } from '../rules/reading.js';
 import { sampleList } from './sample-data.js';
 
@@ -27,8 +28,10 @@ export const KEYS = Object.freeze({
  * The names a change event carries: the nine records, `draft` when the
  * settings draft was edited in the editor or made anew, `theme` for the theme
  * choice, `backups` when the desktop host's list of backups was read anew,
- * `parent` when the parent mode's PIN or lock changed.
- * @typedef {RecordName | 'draft' | 'theme' | 'backups' | 'parent'} ChangeName
+ * `parent` when the parent mode's PIN or lock changed, `reminderSwitches` for
+ * the desktop host's two reminder switches and `missedReminders` for the
+ * host's report of today's missed reminders.
+ * @typedef {RecordName | 'draft' | 'theme' | 'backups' | 'parent' | 'reminderSwitches' | 'missedReminders'} ChangeName
  */
 /**
  * @typedef {object} Records
@@ -273,6 +276,7 @@ export function loadState() {
 
   records.alarms = normalizeAlarms(loadRecord(KEYS.alarms, sampleList('alarms')));
   theme = loadRecord(THEME_KEY, null);
+  switches = loadSwitches();
   return state;
 }
 
@@ -498,4 +502,73 @@ export function chooseTheme(id) {
   const saved = saveRecord(THEME_KEY, id);
   announce(['theme']);
   return saved;
+}
+
+// ---------- the desktop host's reminder switches ----------
+
+// Not records of the planner: the backup file leaves them out, and they mean
+// something only in the desktop host, which reminds with the window closed
+// and at login.
+export const SWITCH_KEYS = Object.freeze({
+  background: 'qingchuan_background_v1',
+  autostart: 'qingchuan_autostart_v1',
+});
+
+/** @typedef {{ background: boolean, autostart: boolean }} ReminderSwitches */
+/** @typedef {keyof ReminderSwitches} SwitchName */
+
+/** @type {Readonly<ReminderSwitches>} */
+const SWITCH_DEFAULTS = Object.freeze({ background: true, autostart: false });
+
+/** @returns {ReminderSwitches} */
+function loadSwitches() {
+  /** @param {SwitchName} name */
+  const read = (name) => {
+    const value = loadRecord(SWITCH_KEYS[name], null);
+    return typeof value === 'boolean' ? value : SWITCH_DEFAULTS[name];
+  };
+  return { background: read('background'), autostart: read('autostart') };
+}
+
+/** @type {ReminderSwitches} */
+let switches = { ...SWITCH_DEFAULTS };
+
+/** A copy of the two switches (the defaults until one is stored). */
+export function reminderSwitches() {
+  return { ...switches };
+}
+
+/**
+ * Stores one switch and announces `reminderSwitches`; nothing happens when it
+ * already has that value.
+ * @param {SwitchName} name
+ * @param {boolean} on
+ */
+export function setReminderSwitch(name, on) {
+  if (switches[name] === on) return true;
+  switches = { ...switches, [name]: on };
+  const saved = saveRecord(SWITCH_KEYS[name], on);
+  announce(['reminderSwitches']);
+  return saved;
+}
+
+// ---------- reminders the desktop host reports missed ----------
+
+// Kept for this page's life only: the host keeps the report and gives it
+// again at the next start.
+let missed = missedReport(null);
+
+/** Today's missed reminders as the host last reported them: {date, alarms}. */
+export function missedReminders() {
+  return missed;
+}
+
+/**
+ * Takes the host's report of today's missed reminders and announces
+ * `missedReminders`.
+ * @param {unknown} report
+ */
+export function noteMissedReminders(report) {
+  missed = missedReport(report);
+  announce(['missedReminders']);
 }
