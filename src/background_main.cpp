@@ -63,8 +63,7 @@ int start(Background* state) {
   state->reminders = std::make_unique<gtk::ReminderService>(
       state->info, profile, state->options.reminder_timing,
       gtk::ReminderService::Hooks{[](const std::string&, const std::string&) { return false; },
-                                  [state] { open_window(state); },
-                                  [state] { g_application_quit(state->app); }});
+                                  [state] { open_window(state); }, [state] { g_application_quit(state->app); }});
   g_application_hold(state->app);
   if (state->options.window_closed) state->reminders->explain_background_once();
   return 0;

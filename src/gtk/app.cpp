@@ -1,15 +1,15 @@
 #include "gtk/app.h"
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <malloc.h>
 #include <unistd.h>
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,9 +49,9 @@ struct State {
   std::unique_ptr<MainWindow> window;
   SignalConnection automation;
   std::unique_ptr<ReminderService> reminders;  // from the claim of the profile to the end
-  bool quitting = false;        // the way out was asked for: the closing window ends the app
-  bool release_pending = false;  // a closed window waits to be let go
-  bool parent_pin_reset = false;  // --reset-parent-pin, until the page has taken it
+  bool quitting = false;                       // the way out was asked for: the closing window ends the app
+  bool release_pending = false;                // a closed window waits to be let go
+  bool parent_pin_reset = false;               // --reset-parent-pin, until the page has taken it
   int status = 0;
 };
 
@@ -166,9 +166,9 @@ bool claim_profile(State* state, bool quietly) {
     g_message("another instance holds %s; ending", profile.c_str());
     if (!quietly) {
       // Without a session bus the running one cannot be asked to reset the PIN.
-      const std::string advice = state->parent_pin_reset
-                                     ? "请先关闭正在运行的" + state->info.name + "，再运行 qingchuan --reset-parent-pin。"
-                                     : "请使用已经打开的" + state->info.name + "窗口。";
+      const std::string advice =
+          state->parent_pin_reset ? "请先关闭正在运行的" + state->info.name + "，再运行 qingchuan --reset-parent-pin。"
+                                  : "请使用已经打开的" + state->info.name + "窗口。";
       show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。", advice, true);
     }
     return false;
@@ -178,8 +178,9 @@ bool claim_profile(State* state, bool quietly) {
   }
   state->reminders = std::make_unique<ReminderService>(
       state->info, profile, state->options.reminder_timing,
-      ReminderService::Hooks{[state](const std::string& name,
-                                     const std::string& detail) { return ask_page_on_screen(state, name, detail); },
+      ReminderService::Hooks{[state](const std::string& name, const std::string& detail) {
+                               return ask_page_on_screen(state, name, detail);
+                             },
                              [state] { open_today(state); }, [state] { quit_app(state); }});
   g_application_hold(G_APPLICATION(state->app));
   return true;
@@ -212,21 +213,23 @@ void on_activate(GApplication* app, gpointer data) {
       [state](const FatalReason& reason) {
         // Left to the main loop: the window that reports this is destroyed here.
         auto* copy = new std::pair<State*, FatalReason>(state, reason);
-        g_idle_add_once([](gpointer p) {
-          std::unique_ptr<std::pair<State*, FatalReason>> args(static_cast<std::pair<State*, FatalReason>*>(p));
-          fatal_and_quit(args->first, args->second);
-        }, copy);
+        g_idle_add_once(
+            [](gpointer p) {
+              std::unique_ptr<std::pair<State*, FatalReason>> args(static_cast<std::pair<State*, FatalReason>*>(p));
+              fatal_and_quit(args->first, args->second);
+            },
+            copy);
       });
   state->window->bridge().add_method("parent.takeResetRequest", [state](const std::string&, BridgeAnswer answer) {
     answer.resolve(std::exchange(state->parent_pin_reset, false) ? "true" : "false");
   });
   for (const auto method : ReminderService::kPageMethods) {
-    state->window->bridge().add_method(std::string(method), [state, method](const std::string& params,
-                                                                            BridgeAnswer answer) {
-      const auto reply = state->reminders->answer(method, params);
-      if (reply.ok) answer.resolve(reply.payload);
-      else answer.reject(reply.payload);
-    });
+    state->window->bridge().add_method(std::string(method),
+                                       [state, method](const std::string& params, BridgeAnswer answer) {
+                                         const auto reply = state->reminders->answer(method, params);
+                                         if (reply.ok) answer.resolve(reply.payload);
+                                         else answer.reject(reply.payload);
+                                       });
   }
   if (first_window && !state->storage->notice.empty()) {
     show_message(state->window->window(), state->info.name, GTK_MESSAGE_WARNING, state->storage->notice, "", false);

@@ -103,10 +103,10 @@ void ReminderService::explain_background_once() {
   if (state_.notice_shown) return;
   state_.notice_shown = true;
   save();
-  show_notice({kBackgroundTitle, kBackgroundBody, false, false, {{"quit", kQuitLabel}},
-               [this](const std::string& action) {
-                 if (action == "quit") hooks_.quit();
-               }});
+  show_notice(
+      {kBackgroundTitle, kBackgroundBody, false, false, {{"quit", kQuitLabel}}, [this](const std::string& action) {
+         if (action == "quit") hooks_.quit();
+       }});
 }
 
 void ReminderService::wake() {
@@ -128,12 +128,15 @@ void ReminderService::check() {
 
 void ReminderService::deliver(const core::Alarm& alarm, bool snoozed) {
   const std::string time = core::clock_text(alarm.at);
-  const bool page_beeps = hooks_.ask_page("reminders.fired", json{{"time", time},
-                                                                  {"content", alarm.content},
-                                                                  {"repeat", core::repeat_text(alarm.repeat)},
-                                                                  {"snoozed", snoozed}}
-                                                                 .dump(-1, ' ', false, json::error_handler_t::replace));
-  show_notice({"⏰ " + alarm.content, "提醒时间 " + time, true, !page_beeps,
+  const bool page_beeps = hooks_.ask_page(
+      "reminders.fired",
+      json{
+          {"time", time}, {"content", alarm.content}, {"repeat", core::repeat_text(alarm.repeat)}, {"snoozed", snoozed}}
+          .dump(-1, ' ', false, json::error_handler_t::replace));
+  show_notice({"⏰ " + alarm.content,
+               "提醒时间 " + time,
+               true,
+               !page_beeps,
                {{"default", kOpenLabel}, {"snooze", kSnoozeLabel}},
                [this, alarm](const std::string& action) {
                  if (action != "snooze") return hooks_.open_today();
@@ -149,15 +152,17 @@ void ReminderService::report_missed(const std::vector<core::Alarm>& missed) {
     if (!body.empty()) body += '\n';
     body += core::clock_text(alarm.at) + ' ' + alarm.content;
   }
-  show_notice({kMissedTitle, body, true, false, {{"default", kOpenLabel}},
-               [this](const std::string&) { hooks_.open_today(); }});
+  show_notice({kMissedTitle, body, true, false, {{"default", kOpenLabel}}, [this](const std::string&) {
+                 hooks_.open_today();
+               }});
   hooks_.ask_page("reminders.missed", missed_today_json());
 }
 
 void ReminderService::plan() {
   if (sleeping_) return timer_.disarm();
   std::optional<std::time_t> next;
-  if (const auto minute = core::next_due(state_.alarms, now_minute(), state_.announced)) next = core::moment_of(*minute);
+  if (const auto minute = core::next_due(state_.alarms, now_minute(), state_.announced))
+    next = core::moment_of(*minute);
   if (const auto snoozed = core::next_snooze(state_); snoozed && (!next || *snoozed < *next)) next = *snoozed;
   // The timer runs on the real clock, behind the reminders' by the offset.
   if (next) timer_.arm(*next - timing_.clock_offset.count());

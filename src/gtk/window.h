@@ -88,8 +88,8 @@ class MainWindow {
   void back_up_then_close();
 
   FatalHandler on_fatal_;
-  GtkWidget* window_;      // owned by GTK's list of toplevels; destroyed in finish_close()
-  WebKitWebView* view_;    // owned by window_
+  GtkWidget* window_;    // owned by GTK's list of toplevels; destroyed in finish_close()
+  WebKitWebView* view_;  // owned by window_
   GObjectPtr<WebKitUserContentManager> content_;
   Bridge bridge_;
   Notifications notifications_;

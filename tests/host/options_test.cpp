@@ -96,12 +96,11 @@ TEST(Options, Parsing) {
 }
 
 TEST(Options, HandoverKeepsTheSettingsAndDropsTheRequests) {
-  const std::vector<std::string_view> args{"--automation",    "--background",              "--snooze-seconds=5",
-                                           "--window-closed", "--clock-offset-seconds=57", "--quit",
-                                           "--reset-parent-pin"};
-  EXPECT_EQ(handover_arguments(args, true),
-            (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--clock-offset-seconds=57",
-                                      "--window-closed"}));
+  const std::vector<std::string_view> args{
+      "--automation", "--background",      "--snooze-seconds=5", "--window-closed", "--clock-offset-seconds=57",
+      "--quit",       "--reset-parent-pin"};
+  EXPECT_EQ(handover_arguments(args, true), (std::vector<std::string>{"--automation", "--snooze-seconds=5",
+                                                                      "--clock-offset-seconds=57", "--window-closed"}));
   EXPECT_EQ(handover_arguments(args, false),
             (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--clock-offset-seconds=57"}));
 }
