@@ -65,6 +65,9 @@ describe('automatic backups in the desktop host', () => {
     desktop = await startDesktop(home);
     folder = join(home.data, 'com.qingchuan.app', 'backups');
     host = await HostSession.start(desktop, { args: ['--backup-interval-seconds=2'] });
+    // Stored records, so that no later start is a first start, which would
+    // offer to restore the newest backup the tests leave in the folder.
+    await host.execute(`localStorage.setItem('qingchuan_profile_v1', '{"name":"小雨"}')`);
   });
 
   after(async () => {
