@@ -8,18 +8,10 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, openHeld, readStorage } from '../lib/app.mjs';
 import { axeViolations, blocking, describeViolations, injectAxe } from '../lib/axe.mjs';
+import { MEMBERS } from '../journeys/backup.mjs';
 
-const KEY = {
-  schedule: 'qingchuan_schedule_v1',
-  tasks: 'qingchuan_tasks_v1',
-  alarms: 'qingchuan_alarms_v1',
-  taskCheck: 'qingchuan_taskcheck_v1',
-  reading: 'qingchuan_reading_v1',
-  milestoneDone: 'qingchuan_milestone_v1',
-  shortTermMilestones: 'qingchuan_shortterm_v1',
-  readingPlans: 'qingchuan_readingplans_v1',
-  profile: 'qingchuan_profile_v1',
-};
+// The storage key of each backup member, written out once for the tests.
+const KEY = Object.fromEntries(MEMBERS);
 
 const RECORDS = {
   schedule: [{ time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息', day: '每天' }],
