@@ -191,6 +191,9 @@ void MainWindow::ask_about_unsaved_edits() {
                                              GTK_BUTTONS_NONE, "%s", kUnsavedQuestion);
   gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  // A quit from outside (--quit, SIGTERM) may end the window while the
+  // question is open; the question goes with it and never answers into it.
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "不保存", kDiscard);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", kCancel);
   GtkWidget* save = gtk_dialog_add_button(GTK_DIALOG(dialog), "保存并关闭", kSaveAndClose);
