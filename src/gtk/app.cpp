@@ -21,6 +21,7 @@
 #include "core/programs.h"
 #include "core/storage_guard.h"
 #include "gtk/app_folders.h"
+#include "gtk/bus_registration.h"
 #include "gtk/command_line.h"
 #include "gtk/desktop_notices.h"
 #include "gtk/gobject_ptr.h"
@@ -398,6 +399,11 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   g_signal_connect(state.app, "window-removed", G_CALLBACK(on_window_removed), &state);
+  g_autoptr(GError) unregistered = nullptr;
+  if (!register_on_bus(G_APPLICATION(state.app), &unregistered)) {
+    std::fprintf(stderr, "Failed to register: %s\n", unregistered->message);
+    return 1;
+  }
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &state);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &state);
 

@@ -71,7 +71,11 @@ describe('text input in a Chinese locale', () => {
       const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
       x(env, 'xdotool', 'windowfocus', '--sync', win);
       x(env, 'xdotool', 'type', '--delay', '60', typed);
-      await waitFor('the typed text in the field', async () => (await host.execute('return document.querySelector(\'[data-pf="name"]\').value')) === typed);
+      let value;
+      await waitFor('the typed text in the field', async () => {
+        value = await host.execute('return document.querySelector(\'[data-pf="name"]\').value');
+        return value === typed;
+      }).catch((error) => assert.fail(`${error.message}: it holds ${JSON.stringify(value)}`));
       const typedShot = join(home.root, `${label}-typed.png`);
       await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(host, env, '[data-pf="name"]', typedShot)), 10000, 200);
 

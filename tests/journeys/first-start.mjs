@@ -30,7 +30,9 @@ export const firstStart = {
   steps: [
     ['with empty storage the guide covers the window at step 1', async (app) => {
       assert.deepEqual(await app.storage(), {});
-      assert.deepEqual(await guideState(app), { shown: true, step: '1' });
+      // The desktop host first looks for backups to offer, which takes a moment.
+      const guide = await waitUntilShown(app, 'the welcome guide', () => guideState(app), (state) => state.shown);
+      assert.deepEqual(guide, { shown: true, step: '1' });
     }],
 
     ['name, blank data, 开始使用 and 进入应用 store the profile and start the tour on the settings tab', async (app) => {

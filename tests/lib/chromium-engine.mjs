@@ -97,8 +97,18 @@ function chromiumEngine(app) {
 
     storage: () => readStorage(page),
 
+    // A dialog follows a timer of the page, which the fake clock runs, or
+    // real work such as reading a chosen file, which no clock hurries: the
+    // clock moves on until the dialog shows, and past that the dialog itself
+    // is awaited.
     async acceptDialog() {
-      await engine.waitUntil('a dialog', () => dialogs.length > 0, 10000);
+      const shown = page.waitForEvent('dialog', { timeout: 20000 });
+      shown.catch(() => {});
+      try {
+        await engine.waitUntil('a dialog', () => dialogs.length > 0, 10000);
+      } catch {
+        await shown;
+      }
       return dialogs.shift();
     },
 

@@ -280,9 +280,11 @@ export class HostSession {
         ? { binary: wrapper.binary, args: [...wrapper.args, binary, '--automation', ...args] }
         : { binary, args: ['--automation', ...args] };
       const prompts = askedAtStart ? { unhandledPromptBehavior: 'ignore' } : {};
+      // A host that ends before its window can be driven would keep
+      // WebKitWebDriver waiting for it for five minutes.
       const created = await session.request('POST', '/session', {
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options, ...prompts } },
-      });
+      }, AbortSignal.timeout(90000));
       session.id = created.sessionId;
       session.hostPid = hostProcessOf(driver.pid);
       if (askedAtStart) await waitFor('a message box', () => session.command('GET', '/alert/text'));
@@ -301,9 +303,10 @@ export class HostSession {
     this.id = null;
   }
 
-  async request(method, path, body) {
+  async request(method, path, body, signal = undefined) {
     const response = await fetch(`${this.base}${path}`, {
       method,
+      signal,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     });

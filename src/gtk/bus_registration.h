@@ -1,0 +1,20 @@
+// The app's one instance per session: the first start owns the app's name on
+// the session bus, and later starts hand their command line to it.
+//
+// A start that comes while the running instance is ending finds the name
+// still owned, asks its owner for its actions and gets no answer: the owner
+// leaves the bus without replying, or is gone before the question arrives.
+// GLib then fails the registration and the start would end with nothing
+// shown. Such a start asks again, a few times, and finds the name free.
+#pragma once
+
+#include <gio/gio.h>
+
+namespace qingchuan::gtk {
+
+/// Registers `app` on the session bus, as g_application_register() does,
+/// again while the instance that owns the name is leaving. False, with
+/// `error` set, when it cannot.
+bool register_on_bus(GApplication* app, GError** error);
+
+}  // namespace qingchuan::gtk
