@@ -29,7 +29,7 @@ export function renderCheckIn() {
   const list = document.getElementById('taskList');
   if (list) {
     const todayMap = dayMapOf(state.taskCheck, today);
-    setMarkup(list, taskRows(state.tasks).map((task) => taskRow(task, todayMap)));
+    setMarkup(list, taskRows(state.tasks).map((task) => taskRow(task, todayMap)), { perItem: true });
   }
 }
 
