@@ -4,10 +4,11 @@
 
 /**
  * Runs the tasks in order, each in an idle period of its own after the load
- * event (a timer stands in where the browser has no idle callbacks). One
- * task runs per period whatever time it has left, so the tasks finish under
- * a fake clock too, whose idle periods have no time left. A task that throws
- * is reported and the next one still runs.
+ * event. Where the browser has no idle callbacks (WebKitGTK), each task runs
+ * just after a frame has been drawn instead, so that it never holds one up.
+ * One task runs per period whatever time it has left, so the tasks finish
+ * under a fake clock too, whose idle periods have no time left. A task that
+ * throws is reported and the next one still runs.
  * @param {(() => void)[]} tasks
  */
 export function whenIdle(tasks) {
@@ -15,7 +16,7 @@ export function whenIdle(tasks) {
   /** @type {(run: () => void) => void} */
   const idle = typeof globalThis.requestIdleCallback === 'function'
     ? (run) => globalThis.requestIdleCallback(run)
-    : (run) => setTimeout(run, 1);
+    : (run) => requestAnimationFrame(() => setTimeout(run, 0));
   const next = () => {
     const task = queue.shift();
     if (!task) return;
