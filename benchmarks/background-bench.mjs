@@ -11,9 +11,12 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { HostSession, hostBinary, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor } from '../tests/integration/lib/host-session.mjs';
+import {
+  HostSession, endHost, hostBinary, makeHome, programOf, requirePrerequisites, startDesktop, stopProcess, waitFor,
+} from '../tests/integration/lib/host-session.mjs';
 import { startNotificationService } from '../tests/integration/lib/desktop-fixtures.mjs';
-import { alarm, clockOf, endHost, programOf } from '../tests/integration/lib/background.mjs';
+import { alarm, pageHandedOver } from '../tests/integration/lib/background.mjs';
+import { minuteText } from '../tests/journeys/journey.mjs';
 import { treeMemory } from './lib/processes.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);
@@ -57,8 +60,8 @@ const pid = session.hostPid;
 let login;
 try {
   // One alarm, six hours away: something to remind, nothing due while measuring.
-  const { ms, offset } = await session.execute('return { ms: Date.now(), offset: new Date().getTimezoneOffset() }');
-  const settings = { alarms: [alarm(clockOf(ms + 6 * 3600000, offset), '远处的提醒')], background: true, autostart: false };
+  const settings = { alarms: [alarm(minuteText(Date.now() + 6 * 3600000), '远处的提醒')], background: true, autostart: false };
+  await pageHandedOver(session);
   await session.invoke('reminders.sync', settings);
   await delay(3000);
   const open = treeMemory(pid);

@@ -36,6 +36,7 @@ struct Background {
   GApplication* app = nullptr;
   core::InstanceLock lock;
   std::unique_ptr<gtk::ReminderService> reminders;
+  bool reset_parent_pin = false;  // a later start asked for it: the window asks about it
 };
 
 // The window part takes the process back, with the same settings.
@@ -45,7 +46,9 @@ void open_window(Background* state) {
   if (GDBusConnection* bus = g_application_get_dbus_connection(state->app)) {
     g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
-  const auto failure = core::replace_process(*program, core::handover_arguments(state->args, false));
+  auto arguments = core::handover_arguments(state->args, false);
+  if (state->reset_parent_pin) arguments.emplace_back("--reset-parent-pin");
+  const auto failure = core::replace_process(*program, arguments);
   g_warning("starting %s: %s", program->c_str(), failure.c_str());
 }
 
@@ -58,17 +61,17 @@ int start(Background* state) {
     return 0;
   }
   state->reminders = std::make_unique<gtk::ReminderService>(
-      state->info, profile, std::chrono::seconds(state->options.snooze_seconds),
+      state->info, profile, state->options.reminder_timing,
       gtk::ReminderService::Hooks{[](const std::string&, const std::string&) { return false; },
-                                  [state] { open_window(state); },
-                                  [state] { g_application_quit(state->app); }});
+                                  [state] { open_window(state); }, [state] { g_application_quit(state->app); }});
   g_application_hold(state->app);
   if (state->options.window_closed) state->reminders->explain_background_once();
   return 0;
 }
 
 // Its own start, and later starts handed over by the session bus: --quit
-// ends it, --background finds it running, anything else asks for the window.
+// ends it, --background finds it running, anything else asks for the window
+// (which then asks about --reset-parent-pin).
 int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
   auto* state = static_cast<Background*>(data);
   if (!g_application_command_line_get_is_remote(line)) return start(state);
@@ -79,6 +82,7 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
     g_application_quit(app);
     return 0;
   }
+  state->reset_parent_pin = state->reset_parent_pin || options->reset_parent_pin;
   // After the answer has gone to the start that asked.
   g_idle_add_once([](gpointer self) { open_window(static_cast<Background*>(self)); }, state);
   return 0;

@@ -38,9 +38,8 @@ std::vector<std::uint8_t> compress(const std::string& bytes) {
   if (bytes.empty()) return {};
   std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
   std::vector<std::uint8_t> out(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             &size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                             reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
@@ -98,8 +97,7 @@ void write_source(const std::vector<File>& files, const std::string& function, s
     out << "    {" << cpp_string_literal(files[i].path) << ", kData" << i << ", kPacked" << i << ", "
         << files[i].bytes.size() << "},\n";
   }
-  out << "};\n\n}  // namespace\n\nqingchuan::core::AssetTable " << function
-      << "() { return kTable; }\n";
+  out << "};\n\n}  // namespace\n\nqingchuan::core::AssetTable " << function << "() { return kTable; }\n";
 }
 
 }  // namespace
@@ -112,8 +110,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   try {
     if (!fs::is_directory(root) || !fs::exists(root / "index.html")) {
-      std::cerr << "embed-assets: " << root.string()
-                << " has no index.html; build the page first (npm run build)\n";
+      std::cerr << "embed-assets: " << root.string() << " has no index.html; build the page first (npm run build)\n";
       return 1;
     }
     const auto files = collect(root);

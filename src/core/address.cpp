@@ -12,9 +12,7 @@ namespace qingchuan::core {
 
 namespace {
 
-bool is_scheme_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
+bool is_scheme_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 
 // Whitespace, control characters and backslashes are never part of an address
 // WebKit hands us after normalising it; seeing one means someone is trying to
@@ -93,8 +91,7 @@ std::optional<std::string> scheme_of(std::string_view uri) {
   if (!std::isalpha(static_cast<unsigned char>(scheme.front()))) return std::nullopt;
   if (!std::ranges::all_of(scheme, is_scheme_char)) return std::nullopt;
   std::string out(scheme);
-  std::ranges::transform(out, out.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 

@@ -43,9 +43,10 @@ BackupAnswer backup_write(BackupFolder& folder, std::string_view params, const B
   const auto call = string_members(params, {"json", "reason"});
   const std::string reason = call ? call->at("reason").get<std::string>() : "";
   if (!call || std::ranges::find(kReasons, reason) == kReasons.end()) {
-    return refuse("backup.write needs {json, reason} with reason interval, close, before-import, before-restore or "
-                  "before-defaults",
-                  "backup.write");
+    return refuse(
+        "backup.write needs {json, reason} with reason interval, close, before-import, before-restore or "
+        "before-defaults",
+        "backup.write");
   }
   const auto outcome = folder.write(call->at("json").get_ref<const std::string&>(), now);
   if (const auto* error = std::get_if<BackupError>(&outcome)) {

@@ -48,8 +48,8 @@ std::optional<BackupCounts> read_backup(std::string_view text) {
   const json& days = backup.at("taskCheck");
   return BackupCounts{
       .tasks = backup.at("tasks").size(),
-      .check_in_days = static_cast<std::size_t>(std::ranges::count_if(
-          days, [](const json& day) { return day.is_object() && !day.empty(); })),
+      .check_in_days = static_cast<std::size_t>(
+          std::ranges::count_if(days, [](const json& day) { return day.is_object() && !day.empty(); })),
       .reading_entries = backup.at("reading").size(),
       .milestones = backup.at("shortTermMilestones").size(),
   };

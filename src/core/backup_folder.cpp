@@ -53,7 +53,9 @@ int read_plain_file(const fs::path& path, std::size_t max_bytes, std::string& ou
   }
 }
 
-bool same_time(const std::timespec& a, const std::timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same_time(const std::timespec& a, const std::timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // Puts `from` at `to` only when nothing is there, in one step where the file
 // system can; elsewhere the name is checked first (one instance of the app
@@ -97,12 +99,13 @@ std::vector<BackupFolder::Found> BackupFolder::scan() const {
 std::optional<BackupCounts> BackupFolder::counts_of(const Found& found) {
   if (!found.plain) return std::nullopt;
   if (const auto cached = cache_.find(found.name); cached != cache_.end() && cached->second.size == found.size &&
-                                                    same_time(cached->second.modified, found.modified) &&
-                                                    cached->second.inode == found.inode) {
+                                                   same_time(cached->second.modified, found.modified) &&
+                                                   cached->second.inode == found.inode) {
     return cached->second.counts;
   }
   std::string text;
-  const auto counts = read_plain_file(path_ / found.name, kMaxBackupBytes, text) == 0 ? read_backup(text) : std::nullopt;
+  const auto counts =
+      read_plain_file(path_ / found.name, kMaxBackupBytes, text) == 0 ? read_backup(text) : std::nullopt;
   cache_.insert_or_assign(found.name, Cached{found.size, found.modified, found.inode, counts});
   return counts;
 }

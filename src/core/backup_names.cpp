@@ -14,9 +14,10 @@ constexpr std::string_view kPrefix = "qingchuan-backup-";
 constexpr std::string_view kExtension = ".json";
 
 bool real_date(int year, int month, int day) {
-  return year >= 1970 && std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                                                      std::chrono::day(static_cast<unsigned>(day)))
-                             .ok();
+  return year >= 1970 &&
+         std::chrono::year_month_day(std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day)))
+             .ok();
 }
 
 }  // namespace
@@ -29,8 +30,13 @@ std::optional<BackupStamp> parse_backup_name(std::string_view name) {
   const std::string_view date = rest.substr(0, 8);
   const std::string_view time = rest.substr(9, 6);
   if (!all_digits(date) || !all_digits(time)) return std::nullopt;
-  BackupStamp stamp{digits_value(date.substr(0, 4)), digits_value(date.substr(4, 2)), digits_value(date.substr(6, 2)),
-                    digits_value(time.substr(0, 2)), digits_value(time.substr(2, 2)), digits_value(time.substr(4, 2)), 1};
+  BackupStamp stamp{digits_value(date.substr(0, 4)),
+                    digits_value(date.substr(4, 2)),
+                    digits_value(date.substr(6, 2)),
+                    digits_value(time.substr(0, 2)),
+                    digits_value(time.substr(2, 2)),
+                    digits_value(time.substr(4, 2)),
+                    1};
   if (!real_date(stamp.year, stamp.month, stamp.day) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
     return std::nullopt;
   }
@@ -60,8 +66,13 @@ BackupStamp local_stamp(std::chrono::system_clock::time_point when) {
   std::tm parts{};
   localtime_r(&seconds, &parts);
   // A leap second is named as the second before it.
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
-          std::min(parts.tm_sec, 59), 1};
+  return {parts.tm_year + 1900,
+          parts.tm_mon + 1,
+          parts.tm_mday,
+          parts.tm_hour,
+          parts.tm_min,
+          std::min(parts.tm_sec, 59),
+          1};
 }
 
 std::string local_date_time(const BackupStamp& stamp) {

@@ -19,10 +19,9 @@ constexpr std::size_t kMaxMethodLength = 64;
 constexpr std::int64_t kMaxSafeInteger = (std::int64_t{1} << 53) - 1;
 
 bool valid_method_name(const std::string& method) {
-  return !method.empty() && method.size() <= kMaxMethodLength &&
-         std::ranges::all_of(method, [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
-         });
+  return !method.empty() && method.size() <= kMaxMethodLength && std::ranges::all_of(method, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+  });
 }
 
 std::string too_large(std::size_t bytes, std::size_t max_bytes) {

@@ -93,15 +93,11 @@ std::string_view failure_reason(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
-      return "no-permission";
+    case EROFS: return "no-permission";
     case ENOSPC:
-    case EDQUOT:
-      return "no-space";
-    case ENOTDIR:
-      return "not-a-folder";
-    default:
-      return "failed";
+    case EDQUOT: return "no-space";
+    case ENOTDIR: return "not-a-folder";
+    default: return "failed";
   }
 }
 

@@ -25,6 +25,8 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
   constexpr std::string_view kPrintToFile = "--print-to-file=";
   constexpr std::string_view kBackupInterval = "--backup-interval-seconds=";
   constexpr std::string_view kSnoozeSeconds = "--snooze-seconds=";
+  constexpr std::string_view kClockOffset = "--clock-offset-seconds=";
+  constexpr std::string_view kSleepAdds = "--sleep-adds-seconds=";
   for (const auto arg : args) {
     if (arg == "--automation") {
       options.automation = true;
@@ -45,22 +47,37 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
       options.quit = true;
     } else if (arg == "--window-closed") {
       options.window_closed = true;
+    } else if (arg == "--reset-parent-pin") {
+      options.reset_parent_pin = true;
     } else if (arg.starts_with(kSnoozeSeconds)) {
       const auto seconds = whole_seconds(arg.substr(kSnoozeSeconds.size()));
       if (!seconds) return OptionsError{"--snooze-seconds takes a number of seconds from 1 to 86400"};
-      options.snooze_seconds = *seconds;
+      options.reminder_timing.snooze = std::chrono::seconds(*seconds);
+    } else if (arg.starts_with(kClockOffset)) {
+      const auto seconds = whole_seconds(arg.substr(kClockOffset.size()));
+      if (!seconds) return OptionsError{"--clock-offset-seconds takes a number of seconds from 1 to 86400"};
+      options.reminder_timing.clock_offset = std::chrono::seconds(*seconds);
+    } else if (arg.starts_with(kSleepAdds)) {
+      const auto seconds = whole_seconds(arg.substr(kSleepAdds.size()));
+      if (!seconds) return OptionsError{"--sleep-adds-seconds takes a number of seconds from 1 to 86400"};
+      options.reminder_timing.sleep_adds = std::chrono::seconds(*seconds);
     } else {
       return OptionsError{"unknown argument \"" + std::string(arg) + "\""};
     }
   }
   if (options.quit && options.background) return OptionsError{"--quit and --background exclude each other"};
+  if (options.reset_parent_pin && (options.quit || options.background)) {
+    return OptionsError{"--reset-parent-pin is confirmed in the window; it excludes --quit and --background"};
+  }
   return options;
 }
 
 std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed) {
   std::vector<std::string> out;
   for (const auto arg : args) {
-    if (arg != "--background" && arg != "--quit" && arg != "--window-closed") out.emplace_back(arg);
+    if (arg != "--background" && arg != "--quit" && arg != "--window-closed" && arg != "--reset-parent-pin") {
+      out.emplace_back(arg);
+    }
   }
   if (window_closed) out.emplace_back("--window-closed");
   return out;

@@ -13,6 +13,23 @@ namespace qingchuan::core {
 
 enum class HardwareAcceleration { kNever, kAlways };
 
+// How the reminders keep time. A user gets the defaults; the tests change them
+// so that an alarm's minute, a snooze or a long sleep comes within seconds.
+// Nothing but the reminders sees them: the page's clock and the core's
+// schedule rules stay as they are.
+struct ReminderTiming {
+  // How long "5 分钟后提醒" waits (--snooze-seconds=N).
+  std::chrono::seconds snooze{5 * 60};
+  // The reminders' wall clock runs this far ahead of the real one
+  // (--clock-offset-seconds=N): a test puts it just before a minute.
+  std::chrono::seconds clock_offset{0};
+  // Each wake-up from sleep moves the reminders' clock this much further on
+  // (--sleep-adds-seconds=N), as a sleep that much longer would.
+  std::chrono::seconds sleep_adds{0};
+
+  bool operator==(const ReminderTiming&) const = default;
+};
+
 struct Options {
   // Lets WebKitWebDriver drive the real window. Off unless asked for.
   bool automation = false;
@@ -29,11 +46,14 @@ struct Options {
   bool background = false;
   // Ends the running 晴川历, window and background reminders alike.
   bool quit = false;
-  // How long "5 分钟后提醒" waits. Tests only shorten it; nothing else changes.
-  int snooze_seconds = 5 * 60;
+  // How the reminders keep time; tests only change it.
+  ReminderTiming reminder_timing;
   // Internal: the window has just closed and the background part takes over
   // (it then says, the first time, that reminders go on).
   bool window_closed = false;
+  // The parent forgot the PIN: the page asks in the window, then removes it.
+  // A request, like --quit: it is not handed on when the parts take over.
+  bool reset_parent_pin = false;
 };
 
 struct OptionsError {
@@ -45,7 +65,8 @@ std::variant<Options, OptionsError> parse_options(std::span<const std::string_vi
 
 /// The arguments with which the window part and the background part start
 /// each other in their place: the same settings, without a request to start
-/// in the background or to quit, with --window-closed when asked for.
+/// in the background, to quit or to reset the parent PIN, with
+/// --window-closed when asked for.
 std::vector<std::string> handover_arguments(std::span<const std::string_view> args, bool window_closed);
 
 }  // namespace qingchuan::core

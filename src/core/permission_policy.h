@@ -10,12 +10,12 @@ namespace qingchuan::core {
 enum class PermissionKind {
   kNotification,
   kGeolocation,
-  kUserMedia,  // camera, microphone, screen capture
+  kUserMedia,   // camera, microphone, screen capture
   kDeviceInfo,  // the names of cameras and microphones
   kPointerLock,
-  kMediaKeySystem,  // encrypted media
+  kMediaKeySystem,     // encrypted media
   kWebsiteDataAccess,  // a third-party frame's storage
-  kClipboard,  // reading the clipboard
+  kClipboard,          // reading the clipboard
   kInstallMissingMediaPlugins,
   kUnknown,
 };

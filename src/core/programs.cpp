@@ -22,7 +22,8 @@ fs::path running_program() {
 
 std::optional<fs::path> companion_program(const fs::path& self, std::string_view name) {
   const fs::path folder = self.parent_path();
-  const std::array<fs::path, 3> places{folder / name, folder / "../libexec/qingchuan" / name, folder / "../../bin" / name};
+  const std::array<fs::path, 3> places{folder / name, folder / "../libexec/qingchuan" / name,
+                                       folder / "../../bin" / name};
   for (const auto& place : places) {
     if (access(place.c_str(), X_OK) == 0 && fs::is_regular_file(place)) return place.lexically_normal();
   }

@@ -17,8 +17,8 @@ constexpr int kFormatVersion = 1;
 constexpr int kMaxFileDepth = 8;
 constexpr std::size_t kMaxRepeatBytes = 64;
 
-constexpr std::array<std::pair<Repeat, std::string_view>, 4> kRepeatTexts{{
-    {Repeat::kDaily, "daily"}, {Repeat::kWeekday, "weekday"}, {Repeat::kWeekend, "weekend"}, {Repeat::kOnce, "once"}}};
+constexpr std::array<std::pair<Repeat, std::string_view>, 4> kRepeatTexts{
+    {{Repeat::kDaily, "daily"}, {Repeat::kWeekday, "weekday"}, {Repeat::kWeekend, "weekend"}, {Repeat::kOnce, "once"}}};
 
 std::optional<Repeat> known_repeat(std::string_view text) {
   for (const auto& [repeat, name] : kRepeatTexts) {
@@ -167,15 +167,16 @@ std::variant<ReminderState, std::string> parse_state(std::string_view text) {
   const auto alarms = stored_alarms(member(value, "alarms", json::value_t::array));
   const auto retired = stored_alarms(member(value, "retiredOnce", json::value_t::array));
   const json* missed_record = member(value, "missed", json::value_t::object);
-  const auto missed = missed_record ? stored_alarms(member(*missed_record, "alarms", json::value_t::array)) : std::nullopt;
-  const auto missed_day = missed_record ? stored_day(member(*missed_record, "day", json::value_t::string)) : std::nullopt;
+  const auto missed =
+      missed_record ? stored_alarms(member(*missed_record, "alarms", json::value_t::array)) : std::nullopt;
+  const auto missed_day =
+      missed_record ? stored_day(member(*missed_record, "day", json::value_t::string)) : std::nullopt;
   const auto announced = stored_announced(member(value, "announced", json::value_t::object));
   const json* background = member(value, "background", json::value_t::boolean);
   const json* autostart = member(value, "autostart", json::value_t::boolean);
   const json* notice = member(value, "noticeShown", json::value_t::boolean);
   const auto snoozed = stored_snoozes(member(value, "snoozed", json::value_t::array));
-  if (!alarms || !retired || !missed || !missed_day || !announced || !background || !autostart || !notice ||
-      !snoozed) {
+  if (!alarms || !retired || !missed || !missed_day || !announced || !background || !autostart || !notice || !snoozed) {
     return std::string("a member is missing or malformed");
   }
   if (const auto found = value.find("lastChecked"); found != value.end() && !found->is_null()) {

@@ -34,8 +34,8 @@ struct ReminderState {
   AnnouncedMinutes announced;
   std::vector<Alarm> retired_once;  // announced "once" alarms the page has not switched off yet
   LocalDay missed_day{};
-  std::vector<Alarm> missed;  // the missed reminders of missed_day
-  bool notice_shown = false;  // the first close into the background has been explained
+  std::vector<Alarm> missed;    // the missed reminders of missed_day
+  bool notice_shown = false;    // the first close into the background has been explained
   std::vector<Snooze> snoozed;  // in the order they were asked for
 };
 
@@ -47,8 +47,8 @@ struct SyncRequest {
 };
 
 struct CheckOutcome {
-  std::optional<Alarm> due;    // to announce now
-  std::vector<Alarm> missed;   // passed unannounced since the last check, in time order
+  std::optional<Alarm> due;   // to announce now
+  std::vector<Alarm> missed;  // passed unannounced since the last check, in time order
 };
 
 /// Moves the state on to `now`: finds what was missed since the last check

@@ -52,7 +52,8 @@ ReadResult read_small_file(const fs::path& path, std::size_t max_bytes) {
   ReadResult result;
   if (fstat(fd, &info) != 0) result.problem = reason("reading its type");
   else if (!S_ISREG(info.st_mode)) result.problem = "not a regular file";
-  else if (static_cast<std::size_t>(info.st_size) > max_bytes) result.problem = "larger than " + std::to_string(max_bytes) + " bytes";
+  else if (static_cast<std::size_t>(info.st_size) > max_bytes)
+    result.problem = "larger than " + std::to_string(max_bytes) + " bytes";
   if (!result.problem.empty()) {
     close(fd);
     return result;

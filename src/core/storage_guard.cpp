@@ -109,7 +109,8 @@ bool place_copy(const fs::path& from, const fs::path& to) {
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
   std::error_code error;
-  if (!fs::exists(a, error) || !fs::exists(b, error) || fs::file_size(a, error) != fs::file_size(b, error)) return false;
+  if (!fs::exists(a, error) || !fs::exists(b, error) || fs::file_size(a, error) != fs::file_size(b, error))
+    return false;
   std::ifstream fa(a, std::ios::binary);
   std::ifstream fb(b, std::ios::binary);
   return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
@@ -291,11 +292,12 @@ StorageOutcome prepare_storage(const StoragePaths& paths, std::chrono::system_cl
     outcome.web_data = snapshot.keep();
     outcome.persistent = false;
     outcome.notice = (problem == WriteProblem::kFull ? std::string("磁盘空间已满，晴川历现在无法保存数据。")
-                                                     : "晴川历的数据文件夹不能写入（" + database.parent_path().string() +
-                                                           "），现在无法保存数据。") +
+                                                     : "晴川历的数据文件夹不能写入（" +
+                                                           database.parent_path().string() + "），现在无法保存数据。") +
                      kKeptNote + (problem == WriteProblem::kFull ? "请释放磁盘空间后重新打开晴川历。" : "");
     if (live != StoreState::kHealthy && good) {
-      outcome.notice += "（本机的数据文件无法读取，现在显示的是 " + modified_at(copy_path(paths, *good)) + " 保存的副本。）";
+      outcome.notice +=
+          "（本机的数据文件无法读取，现在显示的是 " + modified_at(copy_path(paths, *good)) + " 保存的副本。）";
     }
     outcome.log += "; the web view works on a temporary copy in " + outcome.web_data.string();
     return outcome;
@@ -327,8 +329,8 @@ StorageOutcome prepare_storage(const StoragePaths& paths, std::chrono::system_cl
       outcome.log += "; restoring " + copy.string() + " failed: " + std::strerror(errno);
     }
   } else if (aside) {
-    outcome.notice = "本机的数据文件已损坏，已另存为「" + aside->filename().string() +
-                     "」。没有可以恢复的副本，晴川历将从头开始。";
+    outcome.notice =
+        "本机的数据文件已损坏，已另存为「" + aside->filename().string() + "」。没有可以恢复的副本，晴川历将从头开始。";
   }
   if (plan.keep_copy && !keep_as_newest_copy(paths, inspection.path() / "live" / "db")) {
     outcome.log += "; keeping a copy failed";

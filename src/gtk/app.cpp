@@ -1,18 +1,19 @@
 #include "gtk/app.h"
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <malloc.h>
 #include <unistd.h>
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/instance_lock.h"
@@ -49,8 +50,9 @@ struct State {
   std::unique_ptr<MainWindow> window;
   SignalConnection automation;
   std::unique_ptr<ReminderService> reminders;  // from the claim of the profile to the end
-  bool quitting = false;        // the way out was asked for: the closing window ends the app
-  bool release_pending = false;  // a closed window waits to be let go
+  bool quitting = false;                       // the way out was asked for: the closing window ends the app
+  bool release_pending = false;                // a closed window waits to be let go
+  bool parent_pin_reset = false;               // --reset-parent-pin, until the page has taken it
   int status = 0;
 };
 
@@ -124,7 +126,8 @@ void prepare_storage(State* state) {
   g_message("%s", state->storage->log.c_str());
 }
 
-void quit_app(State* state);
+enum class LastBackup { kTake, kSkip };
+void quit_app(State* state, LastBackup last_backup = LastBackup::kTake);
 
 // The reminders' questions to the page are not waited for: it beeps, marks
 // missed reminders or switches tabs.
@@ -135,6 +138,15 @@ bool ask_page_on_screen(State* state, const std::string& name, const std::string
   if (!state->window || !state->window->on_screen()) return false;
   state->window->bridge().ask(name, detail, kPageQuestionMs, [](std::optional<std::string>) {});
   return true;
+}
+
+// The page takes the request at its start (parent.takeResetRequest); a page
+// already running is told that one is waiting.
+void request_parent_pin_reset(State* state) {
+  state->parent_pin_reset = true;
+  if (state->window) {
+    state->window->bridge().ask("parent.resetRequested", "null", kPageQuestionMs, [](std::optional<std::string>) {});
+  }
 }
 
 void open_today(State* state) {
@@ -154,8 +166,11 @@ bool claim_profile(State* state, bool quietly) {
   if (locked == core::InstanceLock::Result::kHeldElsewhere) {
     g_message("another instance holds %s; ending", profile.c_str());
     if (!quietly) {
-      show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。",
-                   "请使用已经打开的" + state->info.name + "窗口。", true);
+      // Without a session bus the running one cannot be asked to reset the PIN.
+      const std::string advice =
+          state->parent_pin_reset ? "请先关闭正在运行的" + state->info.name + "，再运行 qingchuan --reset-parent-pin。"
+                                  : "请使用已经打开的" + state->info.name + "窗口。";
+      show_message(nullptr, state->info.name, GTK_MESSAGE_INFO, state->info.name + " 已经在运行。", advice, true);
     }
     return false;
   }
@@ -163,9 +178,10 @@ bool claim_profile(State* state, bool quietly) {
     g_message("no instance lock in %s; the storage checks decide", profile.c_str());
   }
   state->reminders = std::make_unique<ReminderService>(
-      state->info, profile, std::chrono::seconds(state->options.snooze_seconds),
-      ReminderService::Hooks{[state](const std::string& name,
-                                     const std::string& detail) { return ask_page_on_screen(state, name, detail); },
+      state->info, profile, state->options.reminder_timing,
+      ReminderService::Hooks{[state](const std::string& name, const std::string& detail) {
+                               return ask_page_on_screen(state, name, detail);
+                             },
                              [state] { open_today(state); }, [state] { quit_app(state); }});
   g_application_hold(G_APPLICATION(state->app));
   return true;
@@ -199,18 +215,23 @@ void on_activate(GApplication* app, gpointer data) {
       [state](const FatalReason& reason) {
         // Left to the main loop: the window that reports this is destroyed here.
         auto* copy = new std::pair<State*, FatalReason>(state, reason);
-        g_idle_add_once([](gpointer p) {
-          std::unique_ptr<std::pair<State*, FatalReason>> args(static_cast<std::pair<State*, FatalReason>*>(p));
-          fatal_and_quit(args->first, args->second);
-        }, copy);
+        g_idle_add_once(
+            [](gpointer p) {
+              std::unique_ptr<std::pair<State*, FatalReason>> args(static_cast<std::pair<State*, FatalReason>*>(p));
+              fatal_and_quit(args->first, args->second);
+            },
+            copy);
       });
+  state->window->bridge().add_method("parent.takeResetRequest", [state](const std::string&, BridgeAnswer answer) {
+    answer.resolve(std::exchange(state->parent_pin_reset, false) ? "true" : "false");
+  });
   for (const auto method : ReminderService::kPageMethods) {
-    state->window->bridge().add_method(std::string(method), [state, method](const std::string& params,
-                                                                            BridgeAnswer answer) {
-      const auto reply = state->reminders->answer(method, params);
-      if (reply.ok) answer.resolve(reply.payload);
-      else answer.reject(reply.payload);
-    });
+    state->window->bridge().add_method(std::string(method),
+                                       [state, method](const std::string& params, BridgeAnswer answer) {
+                                         const auto reply = state->reminders->answer(method, params);
+                                         if (reply.ok) answer.resolve(reply.payload);
+                                         else answer.reject(reply.payload);
+                                       });
   }
   if (first_window && !state->storage->notice.empty()) {
     show_message(state->window->window(), state->info.name, GTK_MESSAGE_WARNING, state->storage->notice, "", false);
@@ -263,11 +284,13 @@ void on_window_removed(GtkApplication*, GtkWindow*, gpointer data) {
 }
 
 // Ends the app the way the close button does, so the page's last writes are
-// kept, but without staying in the background.
-void quit_app(State* state) {
+// kept, but without staying in the background; asked for by the user (--quit,
+// 退出), the page first hands over its last backup.
+void quit_app(State* state, LastBackup last_backup) {
   state->quitting = true;
-  if (state->window) state->window->request_close();
-  else g_application_quit(G_APPLICATION(state->app));
+  if (!state->window) return g_application_quit(G_APPLICATION(state->app));
+  if (last_backup == LastBackup::kTake) state->window->close_after_backup();
+  else state->window->request_close();
 }
 
 // --quit reached no other 晴川历 on the session bus. Without a bus one may
@@ -286,7 +309,8 @@ int report_nothing_to_quit(State* state, GApplicationCommandLine* line) {
 // Every start arrives here, in the first process: its own, and those of
 // later starts, which the session bus hands over (is_remote). A later start
 // opens the window, or with --quit ends the app; with --background it
-// finds the app running already and does nothing.
+// finds the app running already and does nothing; with --reset-parent-pin
+// it has the running window ask about removing the PIN.
 int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
   auto* state = static_cast<State*>(data);
   const auto parsed = options_of(line);
@@ -297,6 +321,13 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
     if (here) return report_nothing_to_quit(state, line);
     quit_app(state);
     return 0;
+  }
+  if (options->reset_parent_pin && here) {
+    state->parent_pin_reset = true;
+  } else if (options->reset_parent_pin) {
+    request_parent_pin_reset(state);
+    g_application_command_line_print(line, "%s is running: confirm removing the parent PIN in its window\n",
+                                     state->info.name.c_str());
   }
   if (here && !claim_profile(state, options->background)) return 0;
   if (!options->background) g_application_activate(app);
@@ -316,9 +347,10 @@ void on_log(const char* domain, GLogLevelFlags level, const char* message, gpoin
 }
 
 // SIGTERM (logout, a service manager) and SIGINT take the same way out as the
-// close button, so the page's last writes are kept.
+// close button, so the page's last writes are kept; at logout there is no
+// time to wait for a backup as well.
 gboolean on_signal(gpointer data) {
-  quit_app(static_cast<State*>(data));
+  quit_app(static_cast<State*>(data), LastBackup::kSkip);
   return G_SOURCE_CONTINUE;
 }
 
@@ -330,7 +362,8 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   if (const auto* error = std::get_if<core::OptionsError>(&parsed)) {
     std::fprintf(stderr,
                  "%s: %s\nusage: %s [--background | --quit] [--hardware-acceleration=on|off] [--automation] "
-                 "[--print-to-file=PATH] [--snooze-seconds=N]\n",
+                 "[--print-to-file=PATH] [--snooze-seconds=N] [--clock-offset-seconds=N] [--sleep-adds-seconds=N] "
+                 "[--reset-parent-pin]\n",
                  info.name.c_str(), error->message.c_str(), argv[0]);
     return 2;
   }

@@ -25,12 +25,15 @@ struct Work {
 
 void answer_from_worker(std::function<core::BackupAnswer()> run, BridgeAnswer reply) {
   auto* work = new Work{std::move(run), std::move(reply)};
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult*, gpointer data) {
-    std::unique_ptr<Work> done(static_cast<Work*>(data));
-    g_message("%s", done->answer.log.c_str());
-    if (done->answer.reply.ok) done->reply.resolve(done->answer.reply.payload);
-    else done->reply.reject(done->answer.reply.payload);
-  }, work);
+  g_autoptr(GTask) task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult*, gpointer data) {
+        std::unique_ptr<Work> done(static_cast<Work*>(data));
+        g_message("%s", done->answer.log.c_str());
+        if (done->answer.reply.ok) done->reply.resolve(done->answer.reply.payload);
+        else done->reply.reject(done->answer.reply.payload);
+      },
+      work);
   g_task_set_task_data(task, work, nullptr);
   g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<Work*>(data);
@@ -39,9 +42,7 @@ void answer_from_worker(std::function<core::BackupAnswer()> run, BridgeAnswer re
   });
 }
 
-std::filesystem::path backups_folder() {
-  return profile_folder(build::kIdentifier) / "backups";
-}
+std::filesystem::path backups_folder() { return profile_folder(build::kIdentifier) / "backups"; }
 
 void on_folder_shown(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BridgeAnswer> answer(static_cast<BridgeAnswer*>(data));
@@ -64,19 +65,22 @@ void Backups::attach(Bridge& bridge, GtkWidget* widget) {
   widget_ = widget;
   // The handlers hold the folder, not this object: a worker may finish after the window is gone.
   auto folder = folder_;
-  bridge.add_method("backup.write", [folder](const std::string& params, BridgeAnswer answer) {
-    const auto now = core::local_stamp(std::chrono::system_clock::now());
-    answer_from_worker([folder, params, now] { return core::backup_write(*folder, params, now); }, std::move(answer));
-  }, core::kMaxBackupMessageBytes);
+  bridge.add_method(
+      "backup.write",
+      [folder](const std::string& params, BridgeAnswer answer) {
+        const auto now = core::local_stamp(std::chrono::system_clock::now());
+        answer_from_worker([folder, params, now] { return core::backup_write(*folder, params, now); },
+                           std::move(answer));
+      },
+      core::kMaxBackupMessageBytes);
   bridge.add_method("backup.list", [folder](const std::string&, BridgeAnswer answer) {
     answer_from_worker([folder] { return core::backup_list(*folder); }, std::move(answer));
   });
   bridge.add_method("backup.read", [folder](const std::string& params, BridgeAnswer answer) {
     answer_from_worker([folder, params] { return core::backup_read(*folder, params); }, std::move(answer));
   });
-  bridge.add_method("backup.openFolder", [this](const std::string&, BridgeAnswer answer) {
-    open_folder(std::move(answer));
-  });
+  bridge.add_method("backup.openFolder",
+                    [this](const std::string&, BridgeAnswer answer) { open_folder(std::move(answer)); });
 }
 
 void Backups::open_folder(BridgeAnswer answer) {

@@ -159,8 +159,7 @@ void BridgeAnswer::reject(const std::string& message) {
   webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
 }
 
-Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts facts)
-    : service_(std::move(info)) {
+Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts facts) : service_(std::move(info)) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kWorldName);
   message_ = connect(manager, "script-message-with-reply-received::qingchuanHost", on_message, this);
   add_script(manager, kRelayScript, kWorldName);
@@ -176,9 +175,8 @@ Bridge::Bridge(WebKitUserContentManager* manager, core::AppInfo info, PageFacts 
 
 void Bridge::attach(WebKitWebView* view) {
   view_ = view;
-  view_destroyed_ = connect(view, "destroy", +[](GtkWidget*, gpointer self) {
-    static_cast<Bridge*>(self)->view_ = nullptr;
-  }, this);
+  view_destroyed_ = connect(
+      view, "destroy", +[](GtkWidget*, gpointer self) { static_cast<Bridge*>(self)->view_ = nullptr; }, this);
 }
 
 void Bridge::add_method(const std::string& method, Handler handler, std::size_t max_message_bytes) {
@@ -251,14 +249,17 @@ void Bridge::ask(const std::string& name, const std::string& detail, guint timeo
     return;
   }
   auto* question = new Question{std::move(done)};
-  question->timeout = g_timeout_add(timeout_ms, [](gpointer data) {
-    auto* pending = static_cast<Question*>(data);
-    pending->timeout = 0;
-    g_cancellable_cancel(pending->cancellable.get());
-    g_message("the page did not answer in time");
-    pending->answer(std::nullopt);
-    return G_SOURCE_REMOVE;
-  }, question);
+  question->timeout = g_timeout_add(
+      timeout_ms,
+      [](gpointer data) {
+        auto* pending = static_cast<Question*>(data);
+        pending->timeout = 0;
+        g_cancellable_cancel(pending->cancellable.get());
+        g_message("the page did not answer in time");
+        pending->answer(std::nullopt);
+        return G_SOURCE_REMOVE;
+      },
+      question);
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "name", "s", name.c_str());

@@ -72,8 +72,7 @@ class Bridge {
 
   /// Lets the page call `method`, answered by `handler`, in envelopes of up
   /// to `max_message_bytes`.
-  void add_method(const std::string& method, Handler handler,
-                  std::size_t max_message_bytes = core::kMaxMessageBytes);
+  void add_method(const std::string& method, Handler handler, std::size_t max_message_bytes = core::kMaxMessageBytes);
 
   /// Asks the page's handler `name` (registered with qingchuanHost.answer),
   /// handing it `detail` (JSON text) as its argument. `done` is called exactly

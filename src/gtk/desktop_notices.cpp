@@ -17,8 +17,8 @@ std::string body_for_server(const char* body) {
   const std::string text = body ? body : "";
   GList* capabilities = notify_get_server_caps();
   const bool markup = g_list_find_custom(capabilities, "body-markup", [](gconstpointer a, gconstpointer b) {
-    return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b));
-  }) != nullptr;
+                        return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b));
+                      }) != nullptr;
   g_list_free_full(capabilities, g_free);
   if (!markup) return text;
   g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
@@ -45,8 +45,7 @@ void on_notice_action(NotifyNotification* desktop, char* action, gpointer data) 
 // critical notifications and resident ones outlast their usual timeout.
 NotifyNotification* new_desktop_notification(const char* title, const char* body, bool reminder) {
   const std::string identifier(build::kIdentifier);
-  NotifyNotification* desktop =
-      notify_notification_new(title, body_for_server(body).c_str(), identifier.c_str());
+  NotifyNotification* desktop = notify_notification_new(title, body_for_server(body).c_str(), identifier.c_str());
   notify_notification_set_hint(desktop, "desktop-entry", g_variant_new_string(identifier.c_str()));
   if (reminder) {
     notify_notification_set_urgency(desktop, NOTIFY_URGENCY_CRITICAL);
@@ -74,9 +73,8 @@ bool show_notice(DesktopNotice notice) {
   for (const auto& [id, label] : notice.buttons) {
     notify_notification_add_action(desktop, id.c_str(), label.c_str(), on_notice_action, shown, nullptr);
   }
-  g_signal_connect(desktop, "closed", G_CALLBACK(+[](NotifyNotification*, gpointer data) {
-    delete static_cast<Notice*>(data);
-  }), shown);
+  g_signal_connect(desktop, "closed",
+                   G_CALLBACK(+[](NotifyNotification*, gpointer data) { delete static_cast<Notice*>(data); }), shown);
   g_autoptr(GError) error = nullptr;
   if (!notify_notification_show(desktop, &error)) {
     g_warning("showing notification \"%s\": %s", notice.title.c_str(), error->message);

@@ -28,9 +28,9 @@ class NotifyLibrary {
 /// A notification the host sends itself.
 struct DesktopNotice {
   std::string title;
-  std::string body;  // plain text
-  bool reminder = false;  // stays until dismissed, as the page's reminders do
-  bool sound = false;     // asks the server to play its alarm sound
+  std::string body;                                          // plain text
+  bool reminder = false;                                     // stays until dismissed, as the page's reminders do
+  bool sound = false;                                        // asks the server to play its alarm sound
   std::vector<std::pair<std::string, std::string>> buttons;  // action id, label; "default" is a click on it
   /// Called with the action id; the notification is closed afterwards.
   std::function<void(const std::string& action)> on_action;

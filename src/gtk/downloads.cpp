@@ -51,8 +51,8 @@ std::string address_of(WebKitDownload* download) {
 }
 
 core::DownloadReport failure(const std::string& folder, int error) {
-  return {.ok = false, .folder = folder, .reason = std::string(core::failure_reason(error)),
-          .error = g_strerror(error)};
+  return {
+      .ok = false, .folder = folder, .reason = std::string(core::failure_reason(error)), .error = g_strerror(error)};
 }
 
 // WebKit writes only here: a folder of the host's own that nobody else can
@@ -112,7 +112,8 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   Transfer& transfer = transfer_of(download);
   if (transfer.failure) return;  // cancelled by us, with the reason already noted
   g_warning("downloading %s to %s: %s", address_of(download).c_str(), transfer.staging.c_str(), error->message);
-  transfer.failure = core::DownloadReport{.ok = false, .folder = transfer.folder, .reason = "failed", .error = error->message};
+  transfer.failure =
+      core::DownloadReport{.ok = false, .folder = transfer.folder, .reason = "failed", .error = error->message};
 }
 
 // Emitted after success and after failure alike.
@@ -146,9 +147,8 @@ Downloads::Downloads(WebKitWebContext* context)
 
 void Downloads::attach(Bridge& bridge, WebKitWebView* view) {
   view_ = view;
-  bridge.add_method("download.save", [this](const std::string& params, BridgeAnswer answer) {
-    save(params, std::move(answer));
-  });
+  bridge.add_method("download.save",
+                    [this](const std::string& params, BridgeAnswer answer) { save(params, std::move(answer)); });
 }
 
 // Started by the host rather than by a link click: a page's downloads through

@@ -31,8 +31,7 @@ void open_outside(WebKitWebView* view, const char* uri) {
     g_message("refused to open %s in a new window", core::address_for_log(uri).c_str());
     return;
   }
-  g_autoptr(GdkAppLaunchContext) launch =
-      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
+  g_autoptr(GdkAppLaunchContext) launch = gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view)));
   g_app_info_launch_default_for_uri_async(address.c_str(), G_APP_LAUNCH_CONTEXT(launch), nullptr, on_launched,
                                           g_strdup(address.c_str()));
 }

@@ -27,8 +27,7 @@ core::PermissionKind permission_kind(WebKitPermissionRequest* request) {
       {webkit_media_key_system_permission_request_get_type, PermissionKind::kMediaKeySystem},
       {webkit_website_data_access_permission_request_get_type, PermissionKind::kWebsiteDataAccess},
       {webkit_clipboard_permission_request_get_type, PermissionKind::kClipboard},
-      {webkit_install_missing_media_plugins_permission_request_get_type,
-       PermissionKind::kInstallMissingMediaPlugins},
+      {webkit_install_missing_media_plugins_permission_request_get_type, PermissionKind::kInstallMissingMediaPlugins},
   }};
   for (const auto& [type, kind] : kinds) {
     if (G_TYPE_CHECK_INSTANCE_TYPE(request, type())) return kind;
@@ -102,10 +101,10 @@ gboolean Notifications::on_permission_request(WebKitWebView* view, WebKitPermiss
 gboolean Notifications::on_show(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   if (!view_shows_app(view) || !notify_is_initted()) return TRUE;  // handled: dropped
 
-  auto* shown = new Shown{GObjectPtr<WebKitNotification>::ref(notification),
-                          GObjectPtr<NotifyNotification>::adopt(new_desktop_notification(
-                              webkit_notification_get_title(notification), webkit_notification_get_body(notification),
-                              true))};
+  auto* shown =
+      new Shown{GObjectPtr<WebKitNotification>::ref(notification),
+                GObjectPtr<NotifyNotification>::adopt(new_desktop_notification(
+                    webkit_notification_get_title(notification), webkit_notification_get_body(notification), true))};
   NotifyNotification* desktop = shown->desktop.get();
   notify_notification_add_action(desktop, "default", "打开", on_desktop_clicked, shown, nullptr);
   g_signal_connect(desktop, "closed", G_CALLBACK(on_desktop_closed), shown);

@@ -46,13 +46,15 @@ void Printing::attach(Bridge& bridge, WebKitWebView* view) {
     // The dialog runs a main loop of its own, so it is started from the main
     // loop rather than inside the script message that asked for it.
     waiting_.emplace(std::move(answer));
-    idle_ = g_idle_add_once([](gpointer self) {
-      auto* printing = static_cast<Printing*>(self);
-      printing->idle_ = 0;
-      BridgeAnswer asked = std::move(*printing->waiting_);
-      printing->waiting_.reset();
-      printing->run(std::move(asked));
-    }, this);
+    idle_ = g_idle_add_once(
+        [](gpointer self) {
+          auto* printing = static_cast<Printing*>(self);
+          printing->idle_ = 0;
+          BridgeAnswer asked = std::move(*printing->waiting_);
+          printing->waiting_.reset();
+          printing->run(std::move(asked));
+        },
+        this);
   });
 }
 
@@ -66,16 +68,22 @@ void Printing::run(BridgeAnswer answer) {
     g_autoptr(GtkPrintSettings) settings = file_printer_settings(output_file_);
     webkit_print_operation_set_print_settings(operation, settings);
   }
-  job_->failed = connect(operation, "failed", +[](WebKitPrintOperation*, GError* error, gpointer self) {
-    g_warning("printing failed: %s", error->message);
-    static_cast<Printing*>(self)->job_->error = error->message;
-  }, this);
+  job_->failed = connect(
+      operation, "failed",
+      +[](WebKitPrintOperation*, GError* error, gpointer self) {
+        g_warning("printing failed: %s", error->message);
+        static_cast<Printing*>(self)->job_->error = error->message;
+      },
+      this);
   // "finished" follows "failed" too, so the answer is given here only.
-  job_->finished = connect(operation, "finished", +[](WebKitPrintOperation*, gpointer self) {
-    auto job = std::move(static_cast<Printing*>(self)->job_);
-    if (job->error) job->answer.reject(*job->error);
-    else job->answer.resolve("true");
-  }, this);
+  job_->finished = connect(
+      operation, "finished",
+      +[](WebKitPrintOperation*, gpointer self) {
+        auto job = std::move(static_cast<Printing*>(self)->job_);
+        if (job->error) job->answer.reject(*job->error);
+        else job->answer.resolve("true");
+      },
+      this);
 
   if (webkit_print_operation_run_dialog(operation, parent_) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
     auto job = std::move(job_);

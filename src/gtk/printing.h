@@ -37,7 +37,7 @@ class Printing {
   std::string output_file_;
   WebKitWebView* view_ = nullptr;
   std::optional<BridgeAnswer> waiting_;  // asked for, dialog not yet open
-  std::unique_ptr<Job> job_;              // from the dialog to the end of the job
+  std::unique_ptr<Job> job_;             // from the dialog to the end of the job
   guint idle_ = 0;
 };
 

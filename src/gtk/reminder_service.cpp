@@ -30,14 +30,6 @@ constexpr const char* kBackgroundBody =
     "窗口已关闭，提醒仍会按时送达。不需要时，可在设置中关闭“关闭窗口后继续在后台提醒”。";
 constexpr const char* kQuitLabel = "退出";
 
-// The precise wall clock: time() reads a copy that the kernel updates at its
-// tick, which can still show the last second when the timer for a minute fires.
-std::time_t now_moment() { return static_cast<std::time_t>(g_get_real_time() / G_USEC_PER_SEC); }
-
-core::LocalMinute now_minute() { return core::local_minute_at(now_moment()); }
-
-core::LocalDay today() { return std::chrono::floor<std::chrono::days>(now_minute()); }
-
 // The login entry starts the window part with --background, which hands
 // over to the background part at once.
 std::string window_program() {
@@ -59,11 +51,11 @@ core::ReminderState load_state(const fs::path& file) {
 
 }  // namespace
 
-ReminderService::ReminderService(const core::AppInfo& info, fs::path profile, std::chrono::seconds snooze, Hooks hooks)
+ReminderService::ReminderService(const core::AppInfo& info, fs::path profile, core::ReminderTiming timing, Hooks hooks)
     : info_(info),
       state_file_(profile / kStateFile),
       autostart_file_(fs::path(g_get_user_config_dir()) / "autostart" / (info.identifier + ".desktop")),
-      snooze_(snooze),
+      timing_(timing),
       hooks_(std::move(hooks)),
       state_(load_state(state_file_)),
       saved_(core::serialize_state(state_)),
@@ -71,6 +63,17 @@ ReminderService::ReminderService(const core::AppInfo& info, fs::path profile, st
       sleep_([this](bool sleeping) { on_sleep(sleeping); }) {
   wake();
 }
+
+// The precise wall clock, as far ahead as a test moved it: time() reads a copy
+// that the kernel updates at its tick, which can still show the last second
+// when the timer for a minute fires.
+std::time_t ReminderService::now_moment() const {
+  return static_cast<std::time_t>(g_get_real_time() / G_USEC_PER_SEC) + timing_.clock_offset.count();
+}
+
+core::LocalMinute ReminderService::now_minute() const { return core::local_minute_at(now_moment()); }
+
+core::LocalDay ReminderService::today() const { return std::chrono::floor<std::chrono::days>(now_minute()); }
 
 core::BridgeReply ReminderService::answer(std::string_view method, std::string_view params) {
   if (method == "reminders.sync") return sync(params);
@@ -100,10 +103,10 @@ void ReminderService::explain_background_once() {
   if (state_.notice_shown) return;
   state_.notice_shown = true;
   save();
-  show_notice({kBackgroundTitle, kBackgroundBody, false, false, {{"quit", kQuitLabel}},
-               [this](const std::string& action) {
-                 if (action == "quit") hooks_.quit();
-               }});
+  show_notice(
+      {kBackgroundTitle, kBackgroundBody, false, false, {{"quit", kQuitLabel}}, [this](const std::string& action) {
+         if (action == "quit") hooks_.quit();
+       }});
 }
 
 void ReminderService::wake() {
@@ -125,16 +128,19 @@ void ReminderService::check() {
 
 void ReminderService::deliver(const core::Alarm& alarm, bool snoozed) {
   const std::string time = core::clock_text(alarm.at);
-  const bool page_beeps = hooks_.ask_page("reminders.fired", json{{"time", time},
-                                                                  {"content", alarm.content},
-                                                                  {"repeat", core::repeat_text(alarm.repeat)},
-                                                                  {"snoozed", snoozed}}
-                                                                 .dump(-1, ' ', false, json::error_handler_t::replace));
-  show_notice({"⏰ " + alarm.content, "提醒时间 " + time, true, !page_beeps,
+  const bool page_beeps = hooks_.ask_page(
+      "reminders.fired",
+      json{
+          {"time", time}, {"content", alarm.content}, {"repeat", core::repeat_text(alarm.repeat)}, {"snoozed", snoozed}}
+          .dump(-1, ' ', false, json::error_handler_t::replace));
+  show_notice({"⏰ " + alarm.content,
+               "提醒时间 " + time,
+               true,
+               !page_beeps,
                {{"default", kOpenLabel}, {"snooze", kSnoozeLabel}},
                [this, alarm](const std::string& action) {
                  if (action != "snooze") return hooks_.open_today();
-                 core::snooze(state_, alarm, now_moment() + snooze_.count());
+                 core::snooze(state_, alarm, now_moment() + timing_.snooze.count());
                  save();
                  plan();
                }});
@@ -146,17 +152,20 @@ void ReminderService::report_missed(const std::vector<core::Alarm>& missed) {
     if (!body.empty()) body += '\n';
     body += core::clock_text(alarm.at) + ' ' + alarm.content;
   }
-  show_notice({kMissedTitle, body, true, false, {{"default", kOpenLabel}},
-               [this](const std::string&) { hooks_.open_today(); }});
+  show_notice({kMissedTitle, body, true, false, {{"default", kOpenLabel}}, [this](const std::string&) {
+                 hooks_.open_today();
+               }});
   hooks_.ask_page("reminders.missed", missed_today_json());
 }
 
 void ReminderService::plan() {
   if (sleeping_) return timer_.disarm();
   std::optional<std::time_t> next;
-  if (const auto minute = core::next_due(state_.alarms, now_minute(), state_.announced)) next = core::moment_of(*minute);
+  if (const auto minute = core::next_due(state_.alarms, now_minute(), state_.announced))
+    next = core::moment_of(*minute);
   if (const auto snoozed = core::next_snooze(state_); snoozed && (!next || *snoozed < *next)) next = *snoozed;
-  if (next) timer_.arm(*next);
+  // The timer runs on the real clock, behind the reminders' by the offset.
+  if (next) timer_.arm(*next - timing_.clock_offset.count());
   else timer_.disarm();
 }
 
@@ -206,6 +215,7 @@ void ReminderService::on_sleep(bool sleeping) {
     return;
   }
   sleeping_ = false;
+  timing_.clock_offset += timing_.sleep_adds;  // nothing unless a test asked for it
   wake();
 }
 

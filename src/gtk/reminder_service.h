@@ -33,6 +33,7 @@
 
 #include "core/app_info.h"
 #include "core/bridge_protocol.h"
+#include "core/options.h"
 #include "core/reminder_state.h"
 #include "gtk/sleep_watch.h"
 #include "gtk/wake_timer.h"
@@ -55,8 +56,8 @@ class ReminderService {
 
   /// Reads the state file in `profile` (a damaged one is ignored with a log
   /// line), reports what was missed since the app last checked and arms the
-  /// next wake-up. `snooze` is how long "5 分钟后提醒" waits.
-  ReminderService(const core::AppInfo& info, std::filesystem::path profile, std::chrono::seconds snooze, Hooks hooks);
+  /// next wake-up. `timing` is the user's, or a test's.
+  ReminderService(const core::AppInfo& info, std::filesystem::path profile, core::ReminderTiming timing, Hooks hooks);
   ReminderService(const ReminderService&) = delete;
   ReminderService& operator=(const ReminderService&) = delete;
 
@@ -70,6 +71,11 @@ class ReminderService {
   void explain_background_once();
 
  private:
+  // The reminders' wall clock: the real one, unless a test moved it.
+  std::time_t now_moment() const;
+  core::LocalMinute now_minute() const;
+  core::LocalDay today() const;
+
   core::BridgeReply sync(std::string_view params);
   void wake();
   void check();
@@ -84,7 +90,7 @@ class ReminderService {
   const core::AppInfo& info_;
   std::filesystem::path state_file_;
   std::filesystem::path autostart_file_;
-  std::chrono::seconds snooze_;
+  core::ReminderTiming timing_;
   Hooks hooks_;
   core::ReminderState state_;
   std::string saved_;  // the state file as last written

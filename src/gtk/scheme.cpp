@@ -62,8 +62,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(gbytes));
 
   const auto content_type = core::media_type_for(*path).content_type();
-  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), body_size));
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), body_size));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   // WebKit splits "type; charset=..." into the MIME type and the text encoding.
   webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
@@ -80,9 +79,8 @@ void register_app_scheme(WebKitWebContext* context, core::AssetTable assets) {
     throw std::runtime_error("build-config.json: the content security policy or the update origin is invalid");
   }
   const std::string scheme(build::kScheme);
-  webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), serve, new Served{assets, std::move(*policy)},
-      [](gpointer p) { delete static_cast<Served*>(p); });
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, new Served{assets, std::move(*policy)},
+                                         [](gpointer p) { delete static_cast<Served*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -20,9 +20,12 @@ WakeTimer::WakeTimer(std::function<void()> on_wake) : on_wake_(std::move(on_wake
   g_autoptr(GFile) localtime = g_file_new_for_path("/etc/localtime");
   zone_ = GObjectPtr<GFileMonitor>::adopt(g_file_monitor_file(localtime, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
   if (zone_) {
-    zone_changed_ = connect(zone_.get(), "changed", +[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
-      static_cast<WakeTimer*>(self)->on_wake_();
-    }, this);
+    zone_changed_ = connect(
+        zone_.get(), "changed",
+        +[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
+          static_cast<WakeTimer*>(self)->on_wake_();
+        },
+        this);
   }
 }
 

@@ -76,10 +76,9 @@ void keep_timers_running_when_hidden(WebKitSettings* settings) {
 
 WebKitSettings* make_settings(const core::Options& options) {
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   options.acceleration == core::HardwareAcceleration::kAlways
-                                                       ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings, options.acceleration == core::HardwareAcceleration::kAlways
+                                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -90,8 +89,7 @@ WebKitSettings* make_settings(const core::Options& options) {
 }  // namespace
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, const core::AppInfo& info,
-                       core::AssetTable assets, const core::Options& options, PageFacts facts,
-                       FatalHandler on_fatal)
+                       core::AssetTable assets, const core::Options& options, PageFacts facts, FatalHandler on_fatal)
     : on_fatal_(std::move(on_fatal)),
       window_(gtk_application_window_new(app)),
       view_(nullptr),
@@ -153,12 +151,15 @@ void MainWindow::request_close() {
   closing_ = true;
   gtk_widget_hide(window_);
   links_->allow_closing_page();
-  close_timeout_ = g_timeout_add(kCloseWaitMs, [](gpointer self) {
-    g_message("the page did not finish closing in time; quitting anyway");
-    static_cast<MainWindow*>(self)->close_timeout_ = 0;
-    static_cast<MainWindow*>(self)->finish_close();
-    return G_SOURCE_REMOVE;
-  }, this);
+  close_timeout_ = g_timeout_add(
+      kCloseWaitMs,
+      [](gpointer self) {
+        g_message("the page did not finish closing in time; quitting anyway");
+        static_cast<MainWindow*>(self)->close_timeout_ = 0;
+        static_cast<MainWindow*>(self)->finish_close();
+        return G_SOURCE_REMOVE;
+      },
+      this);
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
@@ -170,6 +171,12 @@ void MainWindow::close_when_agreed() {
     if (answer == "true") return self.ask_about_unsaved_edits();
     self.back_up_then_close();
   });
+}
+
+void MainWindow::close_after_backup() {
+  if (closing_) return;
+  if (!started_ || asking_) return request_close();
+  back_up_then_close();
 }
 
 void MainWindow::ask_page(const char* name, guint timeout_ms, PageAnswer then) {
@@ -184,18 +191,22 @@ void MainWindow::ask_about_unsaved_edits() {
                                              GTK_BUTTONS_NONE, "%s", kUnsavedQuestion);
   gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(GTK_WINDOW(window_)));
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  // A quit from outside (--quit, SIGTERM) may end the window while the
+  // question is open; the question goes with it and never answers into it.
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "不保存", kDiscard);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", kCancel);
   GtkWidget* save = gtk_dialog_add_button(GTK_DIALOG(dialog), "保存并关闭", kSaveAndClose);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kSaveAndClose);
   gtk_widget_grab_focus(save);
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* question, int response, gpointer data) {
-    auto* self = static_cast<MainWindow*>(data);
-    gtk_widget_destroy(GTK_WIDGET(question));
-    self->asking_ = false;
-    if (response == kSaveAndClose) self->save_then_close();
-    else if (response == kDiscard) self->back_up_then_close();
-  }), this);
+                     auto* self = static_cast<MainWindow*>(data);
+                     gtk_widget_destroy(GTK_WIDGET(question));
+                     self->asking_ = false;
+                     if (response == kSaveAndClose) self->save_then_close();
+                     else if (response == kDiscard) self->back_up_then_close();
+                   }),
+                   this);
   gtk_widget_show(dialog);
 }
 
@@ -265,9 +276,9 @@ gboolean MainWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, 
 
 void MainWindow::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                                                                          : "was ended";
+                                                                         : "was ended";
   if (self->closing_) return self->finish_close();
   if (!self->started_) {
     self->on_fatal_({std::string("the web view's process ") + why + " before the page could load",

@@ -65,6 +65,11 @@ class MainWindow {
   /// does not answer in time does not hold it up.
   void close_when_agreed();
 
+  /// Quitting from outside the window (退出 on a note, --quit): no question
+  /// about settings edits, but the page still hands over its last backup,
+  /// unless a question is already open.
+  void close_after_backup();
+
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_view_close(WebKitWebView*, gpointer self);
@@ -83,8 +88,8 @@ class MainWindow {
   void back_up_then_close();
 
   FatalHandler on_fatal_;
-  GtkWidget* window_;      // owned by GTK's list of toplevels; destroyed in finish_close()
-  WebKitWebView* view_;    // owned by window_
+  GtkWidget* window_;    // owned by GTK's list of toplevels; destroyed in finish_close()
+  WebKitWebView* view_;  // owned by window_
   GObjectPtr<WebKitUserContentManager> content_;
   Bridge bridge_;
   Notifications notifications_;

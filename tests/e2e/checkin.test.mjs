@@ -107,6 +107,30 @@ describe('check tab', () => {
       await page.context().close();
     });
 
+    it('重置今日 then offers 撤销 for ten seconds: in time it puts today back, a tick made since included', async () => {
+      const page = await openCheck({
+        storage: { qingchuan_taskcheck_v1: { '2026-08-04': { hw: true }, '2026-08-05': { hw: true, math: false } } },
+      });
+      const undo = page.locator('.toast .toast-action');
+      await page.click('#resetTodayBtn');
+      assert.equal(await page.locator('.toast.with-action span').textContent(), '已重置今日打卡');
+      assert.equal(await undo.textContent(), '撤销');
+      await page.locator('#taskList input[data-task="read"]').click();
+      await page.clock.runFor(9_000);
+      await undo.click();
+      assert.deepEqual((await readStorage(page)).qingchuan_taskcheck_v1, {
+        '2026-08-04': { hw: true }, '2026-08-05': { hw: true, math: false, read: true },
+      });
+      assert.equal(await counter(page), '2 / 6');
+      assert.equal(await undo.count(), 0);
+
+      await page.click('#resetTodayBtn');
+      await page.clock.runFor(10_300);
+      assert.equal(await undo.count(), 0, 'the offer is gone after ten seconds');
+      assert.deepEqual((await readStorage(page)).qingchuan_taskcheck_v1, { '2026-08-04': { hw: true } });
+      await page.context().close();
+    });
+
     it('重置今日 with nothing ticked today writes nothing', async () => {
       const page = await openCheck();
       const before = await readStorage(page);

@@ -131,6 +131,56 @@ describe('pomodoro timer', () => {
     await finish(page);
   });
 
+  // A notification recorder that notes, in one list with the messages, what
+  // the page announced and in which order.
+  function noteNotifications(desktop) {
+    window.__told = [];
+    class RecordingNotification {
+      static permission = 'granted';
+      static requestPermission = () => Promise.resolve('granted');
+      constructor(title, options) {
+        window.__told.push(['notification', title, options.body]);
+      }
+    }
+    Object.defineProperty(window, 'Notification', { value: RecordingNotification, configurable: true, writable: true });
+    const original = window.alert.bind(window);
+    window.alert = (message) => {
+      window.__told.push(['message', message]);
+      return original(message);
+    };
+    if (desktop) {
+      window.qingchuanHost = { invoke: () => Promise.resolve(null), answer: () => {}, reminders: { hostDelivers: true } };
+    }
+  }
+
+  for (const [where, desktop, told] of [
+    ['in the desktop host each phase end is a desktop notification too, sent before the message', true, [
+      ['notification', '🍅 番茄钟', '🎉 太棒了！25分钟学习完成！休息5分钟吧～'],
+      ['message', '🎉 太棒了！25分钟学习完成！休息5分钟吧～'],
+      ['notification', '🍅 番茄钟', '☀️ 休息结束！开始下一个番茄吧～'],
+      ['message', '☀️ 休息结束！开始下一个番茄吧～'],
+    ]],
+    ['in a browser a phase end is the message alone', false, [
+      ['message', '🎉 太棒了！25分钟学习完成！休息5分钟吧～'],
+      ['message', '☀️ 休息结束！开始下一个番茄吧～'],
+    ]],
+  ]) {
+    it(where, async () => {
+      // No alarms: in a browser the page's own reminders would be notifications too.
+      const storage = { qingchuan_profile_v1: { name: '小雨' }, qingchuan_alarms_v1: [] };
+      const page = await app.open({ storage, init: `(${noteNotifications})(${desktop})` });
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 60000);
+      await page.click('.nav-btn[data-tab="timer"]');
+      answerDialogs(page);
+      await page.click('#timerStart');
+      await page.clock.runFor(1500 * 1000);
+      await page.click('#timerStart');
+      await page.clock.runFor(300 * 1000);
+      assert.deepEqual(await page.evaluate(() => window.__told), told);
+      await finish(page);
+    });
+  }
+
   it('a reload loses a running phase', async () => {
     const page = await openTimer();
     await page.click('#timerStart');

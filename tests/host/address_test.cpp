@@ -79,26 +79,25 @@ TEST_P(SchemeRequest, MapsToAnEmbeddedPathOrIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SchemeRequest,
-    testing::Values(
-        RequestCase{"start_page", "qingchuan://app/index.html", "/index.html"},
-        RequestCase{"root_is_start_page", "qingchuan://app/", "/index.html"},
-        RequestCase{"bare_origin_is_start_page", "qingchuan://app", "/index.html"},
-        RequestCase{"nested", "qingchuan://app/assets/icons/icon-192.png", "/assets/icons/icon-192.png"},
-        RequestCase{"query_dropped", "qingchuan://app/sw.js?v=2", "/sw.js"},
-        RequestCase{"fragment_dropped", "qingchuan://app/index.html#today", "/index.html"},
-        RequestCase{"percent_encoded_chinese", "qingchuan://app/%E6%95%B0%E6%8D%AE/%E8%AF%B4%E6%98%8E.txt",
-                    "/数据/说明.txt"},
-        RequestCase{"other_host", "qingchuan://evil/index.html", std::nullopt},
-        RequestCase{"port", "qingchuan://app:1/index.html", std::nullopt},
-        RequestCase{"other_scheme", "https://app/index.html", std::nullopt},
-        RequestCase{"dot_dot", "qingchuan://app/assets/../index.html", std::nullopt},
-        RequestCase{"encoded_dot_dot", "qingchuan://app/assets/%2e%2e/index.html", std::nullopt},
-        RequestCase{"dot_segment", "qingchuan://app/./index.html", std::nullopt},
-        RequestCase{"double_slash", "qingchuan://app//index.html", std::nullopt},
-        RequestCase{"encoded_nul", "qingchuan://app/index.html%00.png", std::nullopt},
-        RequestCase{"encoded_backslash", "qingchuan://app/assets%5c..%5cindex.html", std::nullopt},
-        RequestCase{"broken_escape", "qingchuan://app/index%2", std::nullopt},
-        RequestCase{"non_hex_escape", "qingchuan://app/index%zz.html", std::nullopt}),
+    testing::Values(RequestCase{"start_page", "qingchuan://app/index.html", "/index.html"},
+                    RequestCase{"root_is_start_page", "qingchuan://app/", "/index.html"},
+                    RequestCase{"bare_origin_is_start_page", "qingchuan://app", "/index.html"},
+                    RequestCase{"nested", "qingchuan://app/assets/icons/icon-192.png", "/assets/icons/icon-192.png"},
+                    RequestCase{"query_dropped", "qingchuan://app/sw.js?v=2", "/sw.js"},
+                    RequestCase{"fragment_dropped", "qingchuan://app/index.html#today", "/index.html"},
+                    RequestCase{"percent_encoded_chinese", "qingchuan://app/%E6%95%B0%E6%8D%AE/%E8%AF%B4%E6%98%8E.txt",
+                                "/数据/说明.txt"},
+                    RequestCase{"other_host", "qingchuan://evil/index.html", std::nullopt},
+                    RequestCase{"port", "qingchuan://app:1/index.html", std::nullopt},
+                    RequestCase{"other_scheme", "https://app/index.html", std::nullopt},
+                    RequestCase{"dot_dot", "qingchuan://app/assets/../index.html", std::nullopt},
+                    RequestCase{"encoded_dot_dot", "qingchuan://app/assets/%2e%2e/index.html", std::nullopt},
+                    RequestCase{"dot_segment", "qingchuan://app/./index.html", std::nullopt},
+                    RequestCase{"double_slash", "qingchuan://app//index.html", std::nullopt},
+                    RequestCase{"encoded_nul", "qingchuan://app/index.html%00.png", std::nullopt},
+                    RequestCase{"encoded_backslash", "qingchuan://app/assets%5c..%5cindex.html", std::nullopt},
+                    RequestCase{"broken_escape", "qingchuan://app/index%2", std::nullopt},
+                    RequestCase{"non_hex_escape", "qingchuan://app/index%zz.html", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct LinkCase {
@@ -203,16 +202,17 @@ class AddressForLog : public testing::TestWithParam<LogCase> {};
 
 TEST_P(AddressForLog, ShortAndOnOneLine) { EXPECT_EQ(address_for_log(GetParam().uri), GetParam().logged); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AddressForLog,
-    testing::Values(
-        LogCase{"short_kept", "https://example.com/", "https://example.com/"},
-        LogCase{"exactly_200_kept", "https://" + std::string(192, 'a'), "https://" + std::string(192, 'a')},
-        LogCase{"megabyte_cut", "https://" + std::string(1 << 20, 'a'),
-                "https://" + std::string(192, 'a') + "... (1048584 bytes)"},
-        LogCase{"cut_between_characters", std::string(199, 'a') + "晴", std::string(199, 'a') + "... (202 bytes)"},
-        LogCase{"newline_escaped", "https://example.com/\nforged line", "https://example.com/\\x0aforged line"},
-        LogCase{"nul_and_del_escaped", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, AddressForLog,
+                         testing::Values(LogCase{"short_kept", "https://example.com/", "https://example.com/"},
+                                         LogCase{"exactly_200_kept", "https://" + std::string(192, 'a'),
+                                                 "https://" + std::string(192, 'a')},
+                                         LogCase{"megabyte_cut", "https://" + std::string(1 << 20, 'a'),
+                                                 "https://" + std::string(192, 'a') + "... (1048584 bytes)"},
+                                         LogCase{"cut_between_characters", std::string(199, 'a') + "晴",
+                                                 std::string(199, 'a') + "... (202 bytes)"},
+                                         LogCase{"newline_escaped", "https://example.com/\nforged line",
+                                                 "https://example.com/\\x0aforged line"},
+                                         LogCase{"nul_and_del_escaped", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -32,18 +32,17 @@ TEST_P(SchemeMethod, GetGetsTheFileHeadItsHeadersAndNothingElseIsServed) {
   EXPECT_EQ(answer_for_method(GetParam().method), GetParam().answer) << GetParam().method;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SchemeMethod,
-    testing::Values(MethodCase{"get", "GET", MethodAnswer::kHeadersAndBody},
-                    MethodCase{"head", "HEAD", MethodAnswer::kHeadersOnly},
-                    MethodCase{"post", "POST", MethodAnswer::kRefuse},
-                    MethodCase{"put", "PUT", MethodAnswer::kRefuse},
-                    MethodCase{"options", "OPTIONS", MethodAnswer::kRefuse},
-                    // WebKit upper-cases the standard methods; any other spelling is a custom one.
-                    MethodCase{"lowercase_get", "get", MethodAnswer::kRefuse},
-                    MethodCase{"get_with_blank", "GET ", MethodAnswer::kRefuse},
-                    MethodCase{"none", "", MethodAnswer::kRefuse}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SchemeMethod,
+                         testing::Values(MethodCase{"get", "GET", MethodAnswer::kHeadersAndBody},
+                                         MethodCase{"head", "HEAD", MethodAnswer::kHeadersOnly},
+                                         MethodCase{"post", "POST", MethodAnswer::kRefuse},
+                                         MethodCase{"put", "PUT", MethodAnswer::kRefuse},
+                                         MethodCase{"options", "OPTIONS", MethodAnswer::kRefuse},
+                                         // WebKit upper-cases the standard methods; any other spelling is a custom one.
+                                         MethodCase{"lowercase_get", "get", MethodAnswer::kRefuse},
+                                         MethodCase{"get_with_blank", "GET ", MethodAnswer::kRefuse},
+                                         MethodCase{"none", "", MethodAnswer::kRefuse}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct PolicyCase {
   const char* name;

@@ -46,15 +46,11 @@ void expect_table_matches_folder(AssetTable table, const fs::path& folder) {
   }
 }
 
-TEST(Assets, FixtureTableHoldsEveryFileByteExact) {
-  expect_table_matches_folder(fixture_assets(), QC_FIXTURE_DIR);
-}
+TEST(Assets, FixtureTableHoldsEveryFileByteExact) { expect_table_matches_folder(fixture_assets(), QC_FIXTURE_DIR); }
 
 // The page build embedded in the executable; it may have been rebuilt since,
 // in which case the host must be rebuilt too, and this test says so.
-TEST(Assets, PageTableHoldsEveryFileOfThePageBuild) {
-  expect_table_matches_folder(page_assets(), QC_PAGE_DIR);
-}
+TEST(Assets, PageTableHoldsEveryFileOfThePageBuild) { expect_table_matches_folder(page_assets(), QC_PAGE_DIR); }
 
 TEST(Assets, TableIsSortedByPathSoLookupsFindEveryEntry) {
   const auto table = fixture_assets();
@@ -63,8 +59,8 @@ TEST(Assets, TableIsSortedByPathSoLookupsFindEveryEntry) {
 
 TEST(Assets, LookupIsExact) {
   const auto table = fixture_assets();
-  for (const char* path : {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/", "/assets",
-                           "/assets/", "/数据", "/nonexistent.js"}) {
+  for (const char* path : {"", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/", "/assets", "/assets/",
+                           "/数据", "/nonexistent.js"}) {
     EXPECT_EQ(find_asset(table, path), nullptr) << path;
   }
   EXPECT_NE(find_asset(table, "/数据/说明.txt"), nullptr);

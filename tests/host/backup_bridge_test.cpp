@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_samples.h"
-#include "temp_folder.h"
 #include "core/backup_bridge.h"
+#include "temp_folder.h"
 
 namespace {
 

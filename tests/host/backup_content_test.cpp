@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BackupContentLimit, ABackupOfExactlyTheLimitIsRead) {
   const std::string empty = replaced(backup_with(kHead, ""), R"("profile":null)", R"("profile":{"name":""})");
-  const std::string full = replaced(empty, R"("name":"")",
-                                    R"("name":")" + std::string(kMaxBackupBytes - empty.size(), 'x') + R"(")");
+  const std::string full =
+      replaced(empty, R"("name":"")", R"("name":")" + std::string(kMaxBackupBytes - empty.size(), 'x') + R"(")");
   ASSERT_EQ(full.size(), kMaxBackupBytes);
   EXPECT_EQ(read_backup(full), BackupCounts{});
   EXPECT_EQ(read_backup(full + " "), std::nullopt);

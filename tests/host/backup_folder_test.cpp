@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "backup_samples.h"
-#include "temp_folder.h"
 #include "core/backup_folder.h"
 #include "core/backup_retention.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(BackupFolderTest, ListsTheHostsFilesNewestFirstWithWhatTheyHold) {
   write_bytes(folder_path_ / "qingchuan-backup-20260803-090000.json", sample_backup(4, 3));
   write_bytes(folder_path_ / "qingchuan-backup-20260802-090000.json", sample_backup(4).substr(0, 100));  // cut short
   write_bytes(folder_path_ / "qingchuan-backup-20260804-090000.json",
-      R"({"_type":"<script>alert(1)</script>","_v":"<b>","tasks":"<img src=x onerror=alert(1)>"})");
+              R"({"_type":"<script>alert(1)</script>","_v":"<b>","tasks":"<img src=x onerror=alert(1)>"})");
   write_bytes(folder_path_ / "qingchuan-backup-20260730-090000.json", std::string(kMaxBackupBytes + 1, ' '));
   write_bytes(root_ / "elsewhere.json", sample_backup(9));
   fs::create_symlink(root_ / "elsewhere.json", folder_path_ / "qingchuan-backup-20260805-090000.json");
@@ -240,9 +240,9 @@ TEST_F(BackupFolderTest, OnlyStalePartsOfCutShortWritesAreRemoved) {
   }
   BackupFolder folder(folder_path_);
   written_name(folder.write(sample_backup(), kNow), true);
-  EXPECT_EQ(names(), (std::vector<std::string>{".qingchuan-backup.partial-NEWnew",
-                                               ".qingchuan-backup.partial-toolong-OLD",
-                                               "qingchuan-backup-20260805-101010.json"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{".qingchuan-backup.partial-NEWnew", ".qingchuan-backup.partial-toolong-OLD",
+                                      "qingchuan-backup-20260805-101010.json"}));
 }
 
 TEST_F(BackupFolderTest, AClosedFolderRefusesFurtherWork) {

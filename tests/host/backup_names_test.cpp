@@ -65,7 +65,7 @@ TEST(BackupNames, OnlyTheHostsOwnFormIsRecognised) {
 
 TEST(BackupNames, TheHostsNamesReadBackAndSortByTime) {
   const std::vector<BackupStamp> stamps{
-      {2026, 8, 5, 10, 10, 10, 1}, {2026, 8, 5, 10, 10, 10, 2}, {2026, 8, 5, 10, 10, 10, 10},
+      {2026, 8, 5, 10, 10, 10, 1}, {2026, 8, 5, 10, 10, 10, 2},   {2026, 8, 5, 10, 10, 10, 10},
       {2026, 8, 5, 10, 10, 11, 1}, {2026, 12, 31, 23, 59, 59, 1}, {2027, 1, 1, 0, 0, 0, 1},
   };
   for (const auto& stamp : stamps) EXPECT_EQ(parse_backup_name(backup_name(stamp)), stamp) << backup_name(stamp);

@@ -40,25 +40,40 @@ TEST(BackupRetention, AYearOfBackups) {
   ASSERT_EQ(backups.size(), 1603u);
   const std::set<std::string> expected{
       // The newest of each month of the last 12 (September 2025 to August 2026).
-      "qingchuan-backup-20250930-180000.json", "qingchuan-backup-20251031-180000.json",
-      "qingchuan-backup-20251130-180000.json", "qingchuan-backup-20251231-180000.json",
-      "qingchuan-backup-20260131-180000.json", "qingchuan-backup-20260228-180000.json",
-      "qingchuan-backup-20260331-180000.json", "qingchuan-backup-20260430-180000.json",
-      "qingchuan-backup-20260531-180000.json", "qingchuan-backup-20260630-180000.json",
+      "qingchuan-backup-20250930-180000.json",
+      "qingchuan-backup-20251031-180000.json",
+      "qingchuan-backup-20251130-180000.json",
+      "qingchuan-backup-20251231-180000.json",
+      "qingchuan-backup-20260131-180000.json",
+      "qingchuan-backup-20260228-180000.json",
+      "qingchuan-backup-20260331-180000.json",
+      "qingchuan-backup-20260430-180000.json",
+      "qingchuan-backup-20260531-180000.json",
+      "qingchuan-backup-20260630-180000.json",
       // The newest of each week of the last 8 (Sundays; this week's is today's).
-      "qingchuan-backup-20260621-180000.json", "qingchuan-backup-20260628-180000.json",
-      "qingchuan-backup-20260705-180000.json", "qingchuan-backup-20260712-180000.json",
+      "qingchuan-backup-20260621-180000.json",
+      "qingchuan-backup-20260628-180000.json",
+      "qingchuan-backup-20260705-180000.json",
+      "qingchuan-backup-20260712-180000.json",
       "qingchuan-backup-20260719-180000.json",
       // The newest of each day of the last 14 (23 July to today).
-      "qingchuan-backup-20260723-180000.json", "qingchuan-backup-20260724-180000.json",
-      "qingchuan-backup-20260725-180000.json", "qingchuan-backup-20260726-180000.json",
-      "qingchuan-backup-20260727-180000.json", "qingchuan-backup-20260728-180000.json",
-      "qingchuan-backup-20260729-180000.json", "qingchuan-backup-20260730-180000.json",
-      "qingchuan-backup-20260731-180000.json", "qingchuan-backup-20260801-180000.json",
-      "qingchuan-backup-20260802-180000.json", "qingchuan-backup-20260803-180000.json",
+      "qingchuan-backup-20260723-180000.json",
+      "qingchuan-backup-20260724-180000.json",
+      "qingchuan-backup-20260725-180000.json",
+      "qingchuan-backup-20260726-180000.json",
+      "qingchuan-backup-20260727-180000.json",
+      "qingchuan-backup-20260728-180000.json",
+      "qingchuan-backup-20260729-180000.json",
+      "qingchuan-backup-20260730-180000.json",
+      "qingchuan-backup-20260731-180000.json",
+      "qingchuan-backup-20260801-180000.json",
+      "qingchuan-backup-20260802-180000.json",
+      "qingchuan-backup-20260803-180000.json",
       // Every one of the last 24 hours (yesterday 12:00 is 24 hours old: gone).
-      "qingchuan-backup-20260804-180000.json", "qingchuan-backup-20260805-000000.json",
-      "qingchuan-backup-20260805-060000.json", "qingchuan-backup-20260805-120000.json",
+      "qingchuan-backup-20260804-180000.json",
+      "qingchuan-backup-20260805-000000.json",
+      "qingchuan-backup-20260805-060000.json",
+      "qingchuan-backup-20260805-120000.json",
   };
   EXPECT_EQ(kept_names(backups, at(2026, 8, 5, 12)), expected);
 }
@@ -101,7 +116,8 @@ TEST(BackupRetention, Edges) {
       {"a week runs Monday to Sunday",
        // Outside the 14 days: Sunday 12 July ends one week, Monday 13 July
        // starts the next; each is the newest of its week.
-       {at(2026, 7, 12, 23, 59, 59), at(2026, 7, 12, 8), at(2026, 7, 13, 0, 0, 0), at(2026, 7, 14, 0), at(2026, 7, 6, 0)},
+       {at(2026, 7, 12, 23, 59, 59), at(2026, 7, 12, 8), at(2026, 7, 13, 0, 0, 0), at(2026, 7, 14, 0),
+        at(2026, 7, 6, 0)},
        at(2026, 8, 5),
        {"qingchuan-backup-20260712-235959.json", "qingchuan-backup-20260714-000000.json"}},
       {"the 8th week back is kept, the 9th goes unless it is the newest of its month",

@@ -61,8 +61,9 @@ TEST(DownloadReport, SavedNamesTheFileAndTheFolder) {
 }
 
 TEST(DownloadReport, FailedGivesTheReasonAndTheSystemsMessage) {
-  EXPECT_EQ(report_json({.ok = false, .folder = "/root/Downloads", .reason = "no-space", .error = "No space left on device"}),
-            R"({"error":"No space left on device","folder":"/root/Downloads","ok":false,"reason":"no-space"})");
+  EXPECT_EQ(
+      report_json({.ok = false, .folder = "/root/Downloads", .reason = "no-space", .error = "No space left on device"}),
+      R"({"error":"No space left on device","folder":"/root/Downloads","ok":false,"reason":"no-space"})");
 }
 
 TEST(DownloadReport, AFolderThatIsNotUtf8StillGivesAnAnswer) {

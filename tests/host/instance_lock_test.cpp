@@ -51,7 +51,10 @@ TEST(InstanceLock, NoLockFileCanBeMade) {
   const fs::path profile = temporary_profile();
   fs::create_directories(profile.parent_path());
   // A plain file stands where the profile folder should be.
-  { std::FILE* f = std::fopen(profile.c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(profile.c_str(), "w");
+    std::fclose(f);
+  }
   InstanceLock lock;
   EXPECT_EQ(lock.acquire(profile), InstanceLock::Result::kUnavailable);
   fs::remove_all(profile.parent_path());

@@ -38,7 +38,7 @@ TEST_F(LocalClock, Texts) {
   const struct {
     const char* text;
     bool valid;
-  } clocks[] = {{"00:00", true}, {"23:59", true}, {"24:00", false}, {"7:30", false},
+  } clocks[] = {{"00:00", true}, {"23:59", true},  {"24:00", false}, {"7:30", false},
                 {"07:3", false}, {"07-30", false}, {" 7:30", false}, {"", false}};
   for (const auto& c : clocks) {
     EXPECT_EQ(parse_clock(c.text).has_value(), c.valid) << c.text;
@@ -49,7 +49,7 @@ TEST_F(LocalClock, Texts) {
   const struct {
     const char* text;
     bool valid;
-  } minutes[] = {{"2026-08-05T10:01", true}, {"2028-02-29T00:00", true}, {"2026-02-29T00:00", false},
+  } minutes[] = {{"2026-08-05T10:01", true},  {"2028-02-29T00:00", true}, {"2026-02-29T00:00", false},
                  {"2026-08-05 10:01", false}, {"2026-8-05T10:01", false}, {"2026-08-05T10:01Z", false}};
   for (const auto& c : minutes) {
     EXPECT_EQ(parse_minute(c.text).has_value(), c.valid) << c.text;

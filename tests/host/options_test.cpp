@@ -7,6 +7,7 @@
 namespace {
 
 using namespace qingchuan::core;
+using namespace std::chrono_literals;
 
 TEST(Options, Parsing) {
   const struct {
@@ -18,8 +19,9 @@ TEST(Options, Parsing) {
     std::chrono::seconds backup_interval = std::chrono::minutes(10);
     bool background = false;
     bool quit = false;
-    int snooze_seconds = 300;
+    ReminderTiming timing = {};
     bool window_closed = false;
+    bool reset_parent_pin = false;
   } cases[] = {
       // clang-format off
       {{}, true, false, HardwareAcceleration::kNever},
@@ -47,13 +49,33 @@ TEST(Options, Parsing) {
       {{"--quit"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, true},
       {{"--quit", "--background"}, false, false, {}},
       {{"--background=yes"}, false, false, {}},
-      {{"--snooze-seconds=5", "--automation"}, true, true, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 5},
+      {{"--snooze-seconds=5", "--automation"}, true, true, HardwareAcceleration::kNever, "", std::chrono::minutes(10),
+       false, false, {.snooze = 5s}},
+      {{"--clock-offset-seconds=57", "--sleep-adds-seconds=120", "--snooze-seconds=3"}, true, false,
+       HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false,
+       {.snooze = 3s, .clock_offset = 57s, .sleep_adds = 120s}},
+      {{"--clock-offset-seconds=86400"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false,
+       false, {.clock_offset = 24h}},
       {{"--snooze-seconds=0"}, false, false, {}},
       {{"--snooze-seconds=5s"}, false, false, {}},
       {{"--snooze-seconds=-5"}, false, false, {}},
       {{"--snooze-seconds=86401"}, false, false, {}},
       {{"--snooze-seconds="}, false, false, {}},
-      {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, 300, true},
+      {{"--clock-offset-seconds=0"}, false, false, {}},
+      {{"--clock-offset-seconds=-60"}, false, false, {}},
+      {{"--clock-offset-seconds=86401"}, false, false, {}},
+      {{"--clock-offset-seconds=1m"}, false, false, {}},
+      {{"--clock-offset-seconds"}, false, false, {}},
+      {{"--sleep-adds-seconds=0"}, false, false, {}},
+      {{"--sleep-adds-seconds=+60"}, false, false, {}},
+      {{"--sleep-adds-seconds="}, false, false, {}},
+      {{"--window-closed"}, true, false, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false, false, {},
+       true},
+      {{"--reset-parent-pin", "--automation"}, true, true, HardwareAcceleration::kNever, "", std::chrono::minutes(10), false,
+       false, {}, false, true},
+      {{"--reset-parent-pin", "--background"}, false, false, {}},
+      {{"--quit", "--reset-parent-pin"}, false, false, {}},
+      {{"--reset-parent-pin=yes"}, false, false, {}},
       // clang-format on
   };
   for (const auto& c : cases) {
@@ -67,17 +89,20 @@ TEST(Options, Parsing) {
     EXPECT_EQ(options->backup_interval, c.backup_interval);
     EXPECT_EQ(options->background, c.background);
     EXPECT_EQ(options->quit, c.quit);
-    EXPECT_EQ(options->snooze_seconds, c.snooze_seconds);
+    EXPECT_EQ(options->reminder_timing, c.timing);
     EXPECT_EQ(options->window_closed, c.window_closed);
+    EXPECT_EQ(options->reset_parent_pin, c.reset_parent_pin);
   }
 }
 
 TEST(Options, HandoverKeepsTheSettingsAndDropsTheRequests) {
-  const std::vector<std::string_view> args{"--automation", "--background", "--snooze-seconds=5", "--window-closed",
-                                           "--quit"};
-  EXPECT_EQ(handover_arguments(args, true),
-            (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--window-closed"}));
-  EXPECT_EQ(handover_arguments(args, false), (std::vector<std::string>{"--automation", "--snooze-seconds=5"}));
+  const std::vector<std::string_view> args{
+      "--automation", "--background",      "--snooze-seconds=5", "--window-closed", "--clock-offset-seconds=57",
+      "--quit",       "--reset-parent-pin"};
+  EXPECT_EQ(handover_arguments(args, true), (std::vector<std::string>{"--automation", "--snooze-seconds=5",
+                                                                      "--clock-offset-seconds=57", "--window-closed"}));
+  EXPECT_EQ(handover_arguments(args, false),
+            (std::vector<std::string>{"--automation", "--snooze-seconds=5", "--clock-offset-seconds=57"}));
 }
 
 }  // namespace

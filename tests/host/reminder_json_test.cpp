@@ -40,7 +40,8 @@ TEST_P(ReminderSync, IsValidatedWhole) {
   ASSERT_EQ(std::holds_alternative<SyncRequest>(parsed), GetParam().valid);
   if (!GetParam().valid) return;
   std::vector<std::string> kept;
-  for (const auto& alarm : std::get<SyncRequest>(parsed).alarms) kept.push_back(clock_text(alarm.at) + " " + alarm.content);
+  for (const auto& alarm : std::get<SyncRequest>(parsed).alarms)
+    kept.push_back(clock_text(alarm.at) + " " + alarm.content);
   EXPECT_EQ(kept, GetParam().kept);
 }
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReminderStateFile, RoundTripsEveryMember) {
   ReminderState state;
-  state.alarms = {{*parse_clock("07:30"), "起床 \"引号\" \\", Repeat::kWeekday}, {*parse_clock("21:00"), "睡觉", Repeat::kOnce}};
+  state.alarms = {{*parse_clock("07:30"), "起床 \"引号\" \\", Repeat::kWeekday},
+                  {*parse_clock("21:00"), "睡觉", Repeat::kOnce}};
   state.background = false;
   state.autostart = true;
   state.last_checked = parse_minute("2026-08-05T10:01");
@@ -138,15 +140,23 @@ TEST(ReminderStateFile, ADamagedOrHostileFileIsRefusedWhole) {
       {"binary", std::string("\x00\xff\xfe", 3)},
       {"another version", replaced("\"version\": 1", "\"version\": 2")},
       {"alarms not a list", replaced("\"alarms\": []", "\"alarms\": {}")},
-      {"an alarm with a bad time", replaced("\"alarms\": []", R"("alarms": [{"time":"7:30","content":"x","repeat":"daily"}])")},
-      {"an alarm with an unknown repeat", replaced("\"alarms\": []", R"("alarms": [{"time":"07:30","content":"x","repeat":"hourly"}])")},
-      {"an alarm with an extra field", replaced("\"alarms\": []", R"("alarms": [{"time":"07:30","content":"x","repeat":"daily","exec":1}])")},
-      {"too many alarms", replaced("\"alarms\": []", "\"alarms\": " + alarms_json(kMaxAlarms + 1, R"({"time":"07:30","content":"x","repeat":"daily"})"))},
+      {"an alarm with a bad time",
+       replaced("\"alarms\": []", R"("alarms": [{"time":"7:30","content":"x","repeat":"daily"}])")},
+      {"an alarm with an unknown repeat",
+       replaced("\"alarms\": []", R"("alarms": [{"time":"07:30","content":"x","repeat":"hourly"}])")},
+      {"an alarm with an extra field",
+       replaced("\"alarms\": []", R"("alarms": [{"time":"07:30","content":"x","repeat":"daily","exec":1}])")},
+      {"too many alarms",
+       replaced("\"alarms\": []",
+                "\"alarms\": " + alarms_json(kMaxAlarms + 1, R"({"time":"07:30","content":"x","repeat":"daily"})"))},
       {"a bad last checked minute", replaced("\"lastChecked\": null", "\"lastChecked\": \"2026-02-30T10:00\"")},
       {"background as text", replaced("\"background\": true", "\"background\": \"yes\"")},
       {"announced minutes not times", replaced("\"minutes\": []", "\"minutes\": [1]")},
-      {"a snooze without its moment", replaced("\"snoozed\": []", R"("snoozed": [{"alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
-      {"a snooze at a text moment", replaced("\"snoozed\": []", R"("snoozed": [{"at":"soon","alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
+      {"a snooze without its moment",
+       replaced("\"snoozed\": []", R"("snoozed": [{"alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
+      {"a snooze at a text moment",
+       replaced("\"snoozed\": []",
+                R"("snoozed": [{"at":"soon","alarm":{"time":"07:30","content":"x","repeat":"daily"}}])")},
       {"nested too deeply", replaced("\"alarms\": []", "\"alarms\": " + std::string(40, '[') + std::string(40, ']'))},
       {"too large", good + std::string(kMaxStateFileBytes, ' ')},
   };

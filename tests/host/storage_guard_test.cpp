@@ -34,8 +34,10 @@ class StorageGuard : public testing::Test {
     fs::remove(path);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    std::string sql = "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
-    for (int i = 0; i < rows; ++i) sql += "INSERT INTO ItemTable VALUES ('qingchuan_key_" + std::to_string(i) + "_v1', '[]');";
+    std::string sql =
+        "CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE PRIMARY KEY NOT NULL, value BLOB NOT NULL);";
+    for (int i = 0; i < rows; ++i)
+      sql += "INSERT INTO ItemTable VALUES ('qingchuan_key_" + std::to_string(i) + "_v1', '[]');";
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }

@@ -65,6 +65,9 @@ describe('automatic backups in the desktop host', () => {
     desktop = await startDesktop(home);
     folder = join(home.data, 'com.qingchuan.app', 'backups');
     host = await HostSession.start(desktop, { args: ['--backup-interval-seconds=2'] });
+    // Stored records, so that no later start is a first start, which would
+    // offer to restore the newest backup the tests leave in the folder.
+    await host.execute(`localStorage.setItem('qingchuan_profile_v1', '{"name":"小雨"}')`);
   });
 
   after(async () => {
@@ -355,7 +358,7 @@ describe('automatic backups in the desktop host', () => {
       window.qingchuanHost.answer('backup.now', () => window.qingchuanHost.invoke('backup.write', { json: text, reason: 'close' }));`,
     backupText(RECORDS));
     await closing.closeWindow();
-    await waitFor('the host to end', () => !isRunning(closing.hostPid), 15000);
+    await closing.endAfterClose(15000);
     await closing.quit();
     assert.equal(backups().length, 1);
     assert.equal(readFileSync(join(folder, backups()[0]), 'utf8'), backupText(RECORDS));
@@ -364,7 +367,7 @@ describe('automatic backups in the desktop host', () => {
     await silent.execute(`window.qingchuanHost.answer('backup.now', () => new Promise(() => {}));`);
     const start = Date.now();
     await silent.closeWindow();
-    await waitFor('the host to end', () => !isRunning(silent.hostPid), 15000);
+    await silent.endAfterClose(15000);
     await silent.quit();
     assert.ok(Date.now() - start < 10000, `closing took ${Date.now() - start} ms`);
     assert.equal(backups().length, 1);

@@ -4,6 +4,7 @@
 // manager (Openbox) runs on the test display, as on a desktop.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
@@ -46,6 +47,9 @@ describe('the desktop host\'s dialogs', () => {
     } finally {
       await driven.close();
     }
+    // Quitting left a backup, which the settings tab would list below the
+    // button and so move it from where it was measured.
+    rmSync(join(home.data, 'com.qingchuan.app', 'backups'), { recursive: true, force: true });
 
     const plain = await startPlain(desktop);
     try {
@@ -115,7 +119,7 @@ describe('the desktop host\'s dialogs', () => {
         for (const key of keys) xdotool(desktop, 'key', '--clearmodifiers', key);
         await gone(question);
         if (closes) {
-          await waitFor('the host to end', () => !isRunning(session.hostPid));
+          await session.endAfterClose();
         } else {
           await delay(1000);
           assert.ok(isRunning(session.hostPid), 'the window stays open');
@@ -140,7 +144,7 @@ describe('the desktop host\'s dialogs', () => {
     try {
       await session.execute('qingchuanHost.answer("settings.unsaved", () => new Promise(() => {}))');
       await closeThroughWindowManager(session);
-      await waitFor('the host to end', () => !isRunning(session.hostPid), 8000);
+      await session.endAfterClose(8000);
     } finally {
       await session.quit();
     }

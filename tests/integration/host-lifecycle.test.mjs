@@ -9,7 +9,7 @@ import { copyFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, stopProcess, waitFor,
+  HostSession, hostBinary, makeHome, repoRoot, requirePrerequisites, startDesktop, stopProcess, waitFor,
 } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
 
@@ -28,8 +28,10 @@ describe('desktop host lifecycle', () => {
     home?.remove();
   });
 
-  // Both ways a window is closed for real: the window's close request, and
-  // SIGTERM as sent at logout. Each writes one key at once and one in pagehide.
+  // Both ways a window is closed for real: the window's close request (with
+  // the sample alarms on, the app then reminds in the background until it is
+  // ended), and SIGTERM as sent at logout. Each writes one key at once and one
+  // in pagehide.
   const closings = [
     { name: 'closing the window', close: (host) => host.closeWindow() },
     { name: 'SIGTERM', close: (host) => process.kill(host.hostPid, 'SIGTERM') },
@@ -43,7 +45,7 @@ describe('desktop host lifecycle', () => {
         await first.execute(`localStorage.setItem(arguments[0] + ':now', 'saved');
           addEventListener('pagehide', () => localStorage.setItem(arguments[0] + ':pagehide', '关闭时写入'));`, key);
         await close(first);
-        await waitFor('the host to end', () => !isRunning(first.hostPid));
+        await first.endAfterClose();
       } finally {
         await first.quit();
       }
@@ -79,7 +81,7 @@ describe('desktop host lifecycle', () => {
         await page.click('.theme-btn[data-theme="warm"]');
         before = await first.execute('return arguments[0].map((k) => localStorage.getItem(k))', keys);
         await close(first);
-        await waitFor('the host to end', () => !isRunning(first.hostPid));
+        await first.endAfterClose();
       } finally {
         await first.quit();
       }

@@ -24,7 +24,7 @@ function records(clock) {
 }
 
 // The file's members in the order they are written, with their storage keys.
-const MEMBERS = [
+export const MEMBERS = [
   ['schedule', 'qingchuan_schedule_v1'],
   ['tasks', 'qingchuan_tasks_v1'],
   ['alarms', 'qingchuan_alarms_v1'],

@@ -72,9 +72,9 @@ describe('todayReminderList', () => {
     const list = [alarm({ time: '10:30', content: '户外运动' }), alarm({ time: '10:29', content: '喝水' }), alarm({ time: '07:30', content: '起床' })];
     assert.deepEqual(todayReminderList(list, at), {
       rows: [
-        { time: '07:30', content: '起床', state: 'passed' },
-        { time: '10:29', content: '喝水', state: 'now' },
-        { time: '10:30', content: '户外运动', state: 'later' },
+        { time: '07:30', content: '起床', state: 'passed', missed: false },
+        { time: '10:29', content: '喝水', state: 'now', missed: false },
+        { time: '10:30', content: '户外运动', state: 'later', missed: false },
       ],
       next: { content: '户外运动', minutes: 1 },
       count: 3,
@@ -114,8 +114,8 @@ describe('todayReminderList', () => {
     const list = [{ time: { h: 8 }, content: ['x'], enabled: true, repeat: 7 }, null, { time: 930, content: 42 }];
     const result = todayReminderList(list, at);
     assert.deepEqual(result.rows, [
-      { time: '', content: '', state: 'passed' },
-      { time: '930', content: '42', state: 'later' },
+      { time: '', content: '', state: 'passed', missed: false },
+      { time: '930', content: '42', state: 'later', missed: false },
     ]);
     assert.deepEqual(result.next, { content: '42', minutes: null });
   });

@@ -200,14 +200,14 @@ describe('storing an import', () => {
     };
   }
 
-  it('puts the earlier records back and leaves the state alone when a later write fails', () => {
+  it('puts the earlier records back and leaves the state alone when a later write fails', async () => {
     const storage = failingStorage(KEYS.taskCheck);
     useStorage(storage);
     const before = records();
     Object.assign(state, structuredClone(before));
     for (const [name, key] of Object.entries(KEYS)) storage.items.set(key, JSON.stringify(before[name]));
 
-    const message = importBackupText(JSON.stringify({ schedule: [], tasks: [], profile: null, taskCheck: { '2026-08-05': { hw: true } } }));
+    const message = await importBackupText(JSON.stringify({ schedule: [], tasks: [], profile: null, taskCheck: { '2026-08-05': { hw: true } } }));
 
     assert.equal(message, IMPORT_FAILED + IMPORT_NOT_STORED);
     assert.deepEqual({ ...state }, before);

@@ -23,6 +23,10 @@ const READERS = {
     'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress',
   ],
   minute: ['todayReminders'],
+  backups: ['backupList'],
+  parent: ['parentState', 'parentLocks', 'parentCard'],
+  reminderSwitches: ['reminderSwitches'],
+  missedReminders: ['todayReminders'],
 };
 const HEADER = new Set(SECTIONS.filter((s) => s.tab === null).map((s) => s.view));
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -91,9 +95,9 @@ describe('refresh table', () => {
       ['today', ['todayRoutine', 'todayTasks', 'weekMilestones', 'todayReminders']],
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
-      ['settings', ['settings (shown)']],
+      ['settings', ['settings (shown)', 'parentCard', 'backupList', 'reminderSwitches']],
       ['timer', []],
-      [null, ['subtitle', 'categoryBadges', 'themeButtons', 'theme', 'dateBadge']],
+      [null, ['subtitle', 'categoryBadges', 'themeButtons', 'theme', 'dateBadge', 'parentState', 'parentLocks']],
     ]) {
       const { refresh, drawn } = stubbed({ tab: 'today' });
       refresh.showTab(tab);

@@ -2,7 +2,8 @@ import { describe, it, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   KEYS, state, useStorage, loadState, loadRecord, recordExists, saveRecord, update, markStorageNotPersistent,
-  makeSettingsDraft, getDraft, onSaveFailure, store, memoOnRecords,
+  makeSettingsDraft, getDraft, onSaveFailure, store, memoOnRecords, startedWithoutRecords,
+  SWITCH_KEYS, reminderSwitches, setReminderSwitch,
 } from '../../ui/src/store/store.js';
 import { normalizeAlarms, switchOffOnceAlarm, toggleRoutineAlarm } from '../../ui/src/rules/alarms.js';
 import { markBookDone } from '../../ui/src/rules/reading.js';
@@ -101,6 +102,27 @@ describe('start-up load', () => {
       assert.deepEqual(state[c.key], typeof c.expect === 'function' ? c.expect() : c.expect);
     });
   }
+
+  // Whether a start found anything of the user's decides the offer to restore
+  // a backup: only a start with every record absent or unreadable counts.
+  const starts = [
+    { name: 'nothing stored', entries: {}, without: true },
+    { name: 'only the theme', entries: { undefined: '"cool"' }, without: true },
+    { name: 'only broken or wrong-kind records', entries: { [KEYS.schedule]: '[{', [KEYS.tasks]: '{}', [KEYS.taskCheck]: '[]', [KEYS.profile]: '"小雨"', [KEYS.reading]: '' }, without: true },
+    { name: 'an empty routine', entries: { [KEYS.schedule]: '[]' }, without: false },
+    { name: 'a stored null profile (after restore-defaults)', entries: { [KEYS.profile]: 'null' }, without: false },
+    { name: 'an empty check-in map beside broken records', entries: { [KEYS.taskCheck]: '{}', [KEYS.schedule]: '{' }, without: false },
+  ];
+  for (const start of starts) {
+    it(`a start with ${start.name} ${start.without ? 'found no records' : 'found records'}`, () => {
+      loadFrom(start.entries);
+      assert.equal(startedWithoutRecords(), start.without);
+    });
+  }
+  it('a start with unreadable storage found no records', () => {
+    loadFrom({ [KEYS.schedule]: '[]' }, { failReads: true });
+    assert.equal(startedWithoutRecords(), true);
+  });
 
   it('a dropped reading entry stays in storage until the log is saved again', () => {
     const text = '[{"date":"2026-08-02","amount":3}]';
@@ -390,5 +412,44 @@ describe('figures kept between draws', () => {
     loadState(); // replaced by an equal copy, without an announcement
     assert.equal(count('2026-08-06'), 1);
     assert.deepEqual(calls, ['2026-08-05', '2026-08-05', '2026-08-06', '2026-08-06']);
+  });
+});
+
+describe('the desktop host\'s reminder switches', () => {
+  const cases = [
+    { name: 'nothing stored: on after closing, off at login', stored: {}, expect: { background: true, autostart: false } },
+    {
+      name: 'stored values are read',
+      stored: { [SWITCH_KEYS.background]: 'false', [SWITCH_KEYS.autostart]: 'true' },
+      expect: { background: false, autostart: true },
+    },
+    {
+      name: 'anything but true or false gives the default',
+      stored: { [SWITCH_KEYS.background]: '0', [SWITCH_KEYS.autostart]: '"true"' },
+      expect: { background: true, autostart: false },
+    },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      loadFrom(c.stored);
+      assert.deepEqual(reminderSwitches(), c.expect);
+    });
+  }
+
+  it('a flip is stored under its own key and announced; the same value again does nothing', () => {
+    const storage = loadFrom({});
+    const heard = [];
+    const listener = (event) => heard.push(event.detail.records);
+    store.addEventListener('change', listener);
+    try {
+      assert.equal(setReminderSwitch('autostart', true), true);
+      assert.equal(setReminderSwitch('autostart', true), true);
+      assert.equal(setReminderSwitch('background', false), true);
+    } finally {
+      store.removeEventListener('change', listener);
+    }
+    assert.deepEqual(heard, [['reminderSwitches'], ['reminderSwitches']]);
+    assert.deepEqual(Object.fromEntries(storage.map), { [SWITCH_KEYS.autostart]: 'true', [SWITCH_KEYS.background]: 'false' });
+    assert.deepEqual(reminderSwitches(), { background: false, autostart: true });
   });
 });

@@ -105,10 +105,16 @@ class BudgetedStream final : public httplib::Stream {
 
   // The socket's send timeout, set by the library on every accepted
   // connection, bounds each write.
-  ssize_t write(const char* ptr, size_t size) override { return send_all(sock_, {ptr, size}) ? static_cast<ssize_t>(size) : -1; }
+  ssize_t write(const char* ptr, size_t size) override {
+    return send_all(sock_, {ptr, size}) ? static_cast<ssize_t>(size) : -1;
+  }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { socket_address(sock_, getpeername, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { socket_address(sock_, getsockname, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    socket_address(sock_, getpeername, ip, port);
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    socket_address(sock_, getsockname, ip, port);
+  }
   socket_t socket() const override { return sock_; }
 
  private:

@@ -21,8 +21,8 @@
 namespace {
 
 using qingchuan::update::CorsPolicy;
-using qingchuan::update::kDesktopOrigin;
 using qingchuan::update::error_reply;
+using qingchuan::update::kDesktopOrigin;
 using qingchuan::update::ReleaseTable;
 using qingchuan::update::Reply;
 
@@ -132,12 +132,13 @@ int main(int argc, char** argv) {
     res.status = status;
     set_headers(res, headers);
   });
-  server.Post(kCheckPath, [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read_body) {
-    const auto reply = check_request_body(releases, req, read_body);
-    set_headers(res, cors.response_headers(req.get_header_value("Origin")));
-    res.status = reply.status;
-    res.set_content(reply.body, "application/json");
-  });
+  server.Post(kCheckPath,
+              [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read_body) {
+                const auto reply = check_request_body(releases, req, read_body);
+                set_headers(res, cors.response_headers(req.get_header_value("Origin")));
+                res.status = reply.status;
+                res.set_content(reply.body, "application/json");
+              });
   server.Get(kCheckPath, [&](const httplib::Request& req, httplib::Response& res) {
     const auto reply = error_reply(405, "use POST");
     set_headers(res, cors.response_headers(req.get_header_value("Origin")));

@@ -23,9 +23,7 @@ std::optional<std::string> text_member(const json& object, const char* name) {
   return it->get<std::string>();
 }
 
-bool is_web_address(std::string_view url) {
-  return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-}
+bool is_web_address(std::string_view url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 }  // namespace
 
@@ -52,7 +50,8 @@ std::variant<ReleaseTable, std::string> ReleaseTable::from_json(std::string_view
     if (!download_url || !is_web_address(*download_url)) return where + "\"downloadUrl\" must be an http(s) address";
     if (entry.contains("changelog") && !entry["changelog"].is_string()) return where + "\"changelog\" must be text";
 
-    Release release{*product, *platform, *version_text, *version, text_member(entry, "changelog").value_or(""), *download_url};
+    Release release{*product,     *platform, *version_text, *version, text_member(entry, "changelog").value_or(""),
+                    *download_url};
     table.products_.insert(release.product);
     auto key = std::make_pair(release.product, release.platform);
     const auto found = table.newest_.find(key);
@@ -70,8 +69,6 @@ const Release* ReleaseTable::newest(std::string_view product, std::string_view p
   return found == newest_.end() ? nullptr : &found->second;
 }
 
-bool ReleaseTable::knows_product(std::string_view product) const {
-  return products_.find(product) != products_.end();
-}
+bool ReleaseTable::knows_product(std::string_view product) const { return products_.find(product) != products_.end(); }
 
 }  // namespace qingchuan::update

@@ -24,7 +24,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trim_blanks(std::string_view text) {
@@ -58,7 +59,8 @@ HeadScreen screen_request_head(std::string_view received, const RequestLimits& l
   // or LF stays inside a line, where it counts as a control byte.
   std::string_view lines = received.substr(0, end + kLineEnd.size());
   const std::string_view request_line = take_line(lines);
-  if (std::any_of(request_line.begin(), request_line.end(), is_control)) return error_reply(400, "malformed request line");
+  if (std::any_of(request_line.begin(), request_line.end(), is_control))
+    return error_reply(400, "malformed request line");
 
   std::size_t fields = 0;
   bool has_length = false;
@@ -88,7 +90,8 @@ HeadScreen screen_request_head(std::string_view received, const RequestLimits& l
       }
     } else if (equals_ignoring_case(name, "Transfer-Encoding")) {
       if (chunked) return error_reply(400, "more than one Transfer-Encoding");
-      if (!equals_ignoring_case(value, "chunked")) return error_reply(400, "only the chunked Transfer-Encoding is accepted");
+      if (!equals_ignoring_case(value, "chunked"))
+        return error_reply(400, "only the chunked Transfer-Encoding is accepted");
       chunked = true;
     }
   }

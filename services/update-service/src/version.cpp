@@ -12,7 +12,8 @@ std::optional<Version> parse_version(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (part.empty() || part.size() > kMaxDigits) return std::nullopt;
     std::uint32_t value = 0;
     for (const char c : part) {

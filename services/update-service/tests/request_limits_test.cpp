@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceptedCase{"more bytes than the length", "Content-Length: 2\r\n", "{}GET / HTTP/1.1\r\n", 2},
                     AcceptedCase{"length at the limit", "Content-Length: 100\r\n", "", 100},
                     AcceptedCase{"name in any case, blanks around the value", "content-LENGTH:\t 007 \r\n", "", 7},
-                    AcceptedCase{"chunked: the limit and as much again for chunk lines", "Transfer-Encoding: Chunked\r\n", "2\r\n{}\r\n", 200},
+                    AcceptedCase{"chunked: the limit and as much again for chunk lines",
+                                 "Transfer-Encoding: Chunked\r\n", "2\r\n{}\r\n", 200},
                     AcceptedCase{"as many fields as allowed", "A: 1\r\nB: 2\r\nC: 3\r\nContent-Length: 1\r\n", "x", 1},
                     AcceptedCase{"head exactly at the limit", padding(256), "", 0}));
 
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"empty name", head(": 2\r\n"), 400}));
 
 TEST(HeadScreen, WaitsForTheBlankLineBelowTheLimit) {
-  for (const std::string received : {"", "POST / HTTP/1.1\r\n", "POST / HTTP/1.1\r\nHost: a\r\n\r", "POST / HTTP/1.1\r\nHost: a\n\n"}) {
+  for (const std::string received :
+       {"", "POST / HTTP/1.1\r\n", "POST / HTTP/1.1\r\nHost: a\r\n\r", "POST / HTTP/1.1\r\nHost: a\n\n"}) {
     EXPECT_TRUE(std::holds_alternative<HeadIncomplete>(screen_request_head(received, kLimits))) << received;
   }
 }
@@ -150,7 +152,8 @@ TEST_P(JsonNesting, CountsBracketsOutsideStrings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonNesting,
-    testing::Values(NestingCase{"flat object", R"({"a":1})", 1, true}, NestingCase{"flat object, no depth", "{}", 0, false},
+    testing::Values(NestingCase{"flat object", R"({"a":1})", 1, true},
+                    NestingCase{"flat object, no depth", "{}", 0, false},
                     NestingCase{"at the limit", R"({"a":[{"b":[]}]})", 4, true},
                     NestingCase{"one past the limit", R"({"a":[{"b":[[]]}]})", 4, false},
                     NestingCase{"siblings do not add up", "[[],[],{},[]]", 2, true},

@@ -43,8 +43,8 @@ class VersionRefused : public testing::TestWithParam<const char*> {};
 TEST_P(VersionRefused, IsNotAVersion) { EXPECT_FALSE(parse_version(GetParam()).has_value()) << GetParam(); }
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionRefused,
-                         testing::Values("", ".", "1.", ".1", "1..2", "v1.2", "1.2-beta", " 1.2", "1.2 ", "-1.0",
-                                         "+1", "1.x", "1234567890", "1.2.3.4.5.6.7.8.9", "１.2"));
+                         testing::Values("", ".", "1.", ".1", "1..2", "v1.2", "1.2-beta", " 1.2", "1.2 ", "-1.0", "+1",
+                                         "1.x", "1234567890", "1.2.3.4.5.6.7.8.9", "１.2"));
 
 TEST(Version, AcceptsEightPartsOfNineDigits) {
   const auto v = parse_version("999999999.1.2.3.4.5.6.7");
@@ -96,10 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadFileCase{"not JSON", "{"}, BadFileCase{"a list", "[]"}, BadFileCase{"no releases", "{}"},
         BadFileCase{"entry not an object", R"({"releases": [1]})"},
-        BadFileCase{"bad version", R"({"releases": [{"product":"q","platform":"web","version":"1.x","downloadUrl":"https://a"}]})"},
-        BadFileCase{"script address", R"j({"releases": [{"product":"q","platform":"web","version":"1","downloadUrl":"javascript:alert(1)"}]})j"},
-        BadFileCase{"changelog not text", R"({"releases": [{"product":"q","platform":"web","version":"1","downloadUrl":"https://a","changelog":5}]})"},
-        BadFileCase{"uppercase platform", R"({"releases": [{"product":"q","platform":"Web","version":"1","downloadUrl":"https://a"}]})"}));
+        BadFileCase{"bad version",
+                    R"({"releases": [{"product":"q","platform":"web","version":"1.x","downloadUrl":"https://a"}]})"},
+        BadFileCase{
+            "script address",
+            R"j({"releases": [{"product":"q","platform":"web","version":"1","downloadUrl":"javascript:alert(1)"}]})j"},
+        BadFileCase{
+            "changelog not text",
+            R"({"releases": [{"product":"q","platform":"web","version":"1","downloadUrl":"https://a","changelog":5}]})"},
+        BadFileCase{"uppercase platform",
+                    R"({"releases": [{"product":"q","platform":"Web","version":"1","downloadUrl":"https://a"}]})"}));
 
 struct CheckCase {
   const char* name;
@@ -122,15 +128,18 @@ TEST_P(Check, Answers) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Check,
     testing::Values(
-        CheckCase{"newer desktop release", R"({"product":"qingchuan","platform":"desktop","currentVersion":"1.9.9"})", 200,
-                  R"({"hasUpdate":true,"version":"1.10.0","changelog":"修复<b>打印</b>","downloadUrl":"https://x.invalid/1.10.0"})"},
+        CheckCase{
+            "newer desktop release", R"({"product":"qingchuan","platform":"desktop","currentVersion":"1.9.9"})", 200,
+            R"({"hasUpdate":true,"version":"1.10.0","changelog":"修复<b>打印</b>","downloadUrl":"https://x.invalid/1.10.0"})"},
         CheckCase{"already newest", R"({"product":"qingchuan","platform":"desktop","currentVersion":"1.10.0"})", 200,
                   R"({"hasUpdate":false,"version":"1.10.0"})"},
         CheckCase{"running a newer build", R"({"product":"qingchuan","platform":"web","currentVersion":"2.0"})", 200,
                   R"({"hasUpdate":false,"version":"1.1.1"})"},
-        CheckCase{"platform without releases", R"({"product":"qingchuan","platform":"android","currentVersion":"1.1.1"})", 200,
+        CheckCase{"platform without releases",
+                  R"({"product":"qingchuan","platform":"android","currentVersion":"1.1.1"})", 200,
                   R"({"hasUpdate":false,"version":"1.1.1"})"},
-        CheckCase{"other members are ignored", R"({"product":"qingchuan","platform":"web","currentVersion":"1.0","x":[1]})", 200,
+        CheckCase{"other members are ignored",
+                  R"({"product":"qingchuan","platform":"web","currentVersion":"1.0","x":[1]})", 200,
                   R"({"hasUpdate":true,"version":"1.1.1","changelog":"","downloadUrl":"http://x.invalid/web"})"},
         CheckCase{"unknown product", R"({"product":"other","platform":"web","currentVersion":"1.0"})", 404,
                   R"({"error":"unknown product"})"},

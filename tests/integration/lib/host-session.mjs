@@ -65,12 +65,16 @@ function closePipes(child) {
   for (const stream of child.stdio) stream?.destroy();
 }
 
+// A time limit for a race: its timer would otherwise keep the test process
+// alive for its whole length after the race was won.
+const deadline = (ms) => delay(ms, undefined, { ref: false });
+
 /** Ends a child process (SIGKILL if it has not ended 5 s after `signal`) and closes its pipes. */
 export async function stopProcess(child, signal = 'SIGTERM') {
   if (!child) return;
   if (child.exitCode === null && child.signalCode === null) {
     child.kill(signal);
-    const killed = await Promise.race([exited(child).then(() => true), delay(5000).then(() => false)]);
+    const killed = await Promise.race([exited(child).then(() => true), deadline(5000).then(() => false)]);
     if (!killed) {
       child.kill('SIGKILL');
       await exited(child);
@@ -151,7 +155,7 @@ export async function startDesktop(home) {
       // With its child gone, dbus-run-session ends the bus daemon itself; a
       // signal would end dbus-run-session alone and leave the daemon running.
       bus.stdin.end();
-      await Promise.race([exited(bus), delay(5000)]);
+      await Promise.race([exited(bus), deadline(5000)]);
       await stopProcess(bus);
       await stopProcess(xvfb);
       // Services activated on the private bus (the accessibility bus among
@@ -235,25 +239,57 @@ export function isRunning(pid) {
   }
 }
 
-/** A WebDriver session on the real host. */
+/** The program a process runs now: 'qingchuan' (window part) or 'qingchuan-background'. */
+export function programOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0].split('/').pop();
+  } catch {
+    return null;
+  }
+}
+
+/** Runs the host's executable with `args` to its end: { status, stdout, stderr }. */
+export function runHost(env, args) {
+  return spawnSync(hostBinary, args, { env, encoding: 'utf8', timeout: 30000 });
+}
+
+/** Ends a host process that may be in the background (SIGKILL after 5 s). */
+export async function endHost(pid) {
+  if (!pid || !isRunning(pid)) return;
+  process.kill(pid, 'SIGTERM');
+  const deadline = Date.now() + 5000;
+  while (isRunning(pid) && Date.now() < deadline) await delay(50);
+  if (isRunning(pid)) process.kill(pid, 'SIGKILL');
+}
+
+/**
+ * A WebDriver session on the real host. With `askedAtStart` the page is
+ * expected to open a message box as it starts: WebDriver leaves it open
+ * (rather than dismissing it at the next command) and the start waits for it;
+ * the test answers it and then waits for the page.
+ */
 export class HostSession {
-  static async start(desktop, { binary = hostBinary, args = [], wrapper = null } = {}) {
+  static async start(desktop, { binary = hostBinary, args = [], wrapper = null, askedAtStart = false } = {}) {
     const { driver, port, log } = await startDriver(desktop);
     const base = `http://127.0.0.1:${port}`;
     const session = new HostSession(base, driver, log);
+    // What a later `qingchuan --quit` needs to reach this host.
+    session.env = desktop.env;
     try {
       const options = wrapper
         ? { binary: wrapper.binary, args: [...wrapper.args, binary, '--automation', ...args] }
         : { binary, args: ['--automation', ...args] };
+      const prompts = askedAtStart ? { unhandledPromptBehavior: 'ignore' } : {};
       const created = await session.request('POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options } },
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': options, ...prompts } },
       });
       session.id = created.sessionId;
       session.hostPid = hostProcessOf(driver.pid);
-      await session.waitForPage();
+      if (askedAtStart) await waitFor('a message box', () => session.command('GET', '/alert/text'));
+      else await session.waitForPage();
     } catch (error) {
       await session.quit();
-      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log}`, { cause: error });
+      throw new Error(`${error.message}\n--- WebKitWebDriver and host output ---\n${log()}`, { cause: error });
     }
     return session;
   }
@@ -298,9 +334,39 @@ export class HostSession {
     );
   }
 
-  /** Closes the window the way WebDriver does; the host then ends by itself. */
+  /** Closes the window the way WebDriver does: the host ends, or goes on
+   *  reminding in the background when an alarm is on (see endAfterClose). */
   async closeWindow() {
     await this.command('DELETE', '/window');
+  }
+
+  /**
+   * After the window was closed: waits for the window part to let go (the
+   * app ends, or with an alarm on goes on reminding in the background part),
+   * then ends the app.
+   */
+  async endAfterClose(timeoutMs = 20000) {
+    const pid = this.hostPid;
+    await waitFor('the window part to end or to hand over to the background part',
+      () => !isRunning(pid) || programOf(pid) === 'qingchuan-background', timeoutMs);
+    await this.endApp();
+  }
+
+  /**
+   * Ends the app as a user does, with `qingchuan --quit`, whether it shows
+   * its window or reminds in the background; SIGTERM where --quit cannot
+   * reach it (no session bus) or it does not end.
+   */
+  async endApp() {
+    const pid = this.hostPid;
+    const deadline = Date.now() + 10000;
+    // The background part answers once it owns its name on the bus, a moment
+    // after the window part handed over to it.
+    while (isRunning(pid) && Date.now() < deadline) {
+      if (runHost(this.env, ['--quit']).status !== 0) break;
+      await waitFor('the app to end', () => !isRunning(pid), 1000, 50).catch(() => {});
+    }
+    await endHost(pid);
   }
 
   /** Calls a host method through the page's bridge: { value } or { error }. */
@@ -310,6 +376,9 @@ export class HostSession {
     method, params);
   }
 
+  /** Ends the session, which closes the window, and the app with it: with
+   *  an alarm on it would go on reminding in the background. The host's
+   *  output goes to WebKitWebDriver's pipes, so the driver ends last. */
   async quit() {
     if (this.id) {
       try {
@@ -319,6 +388,7 @@ export class HostSession {
       }
       this.id = null;
     }
+    await this.endApp();
     await stopProcess(this.driver);
   }
 }

@@ -4,7 +4,7 @@
 // journeys use on top of HostSession.
 import { join } from 'node:path';
 
-import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from './host-session.mjs';
+import { HostSession, makeHome, requirePrerequisites, startDesktop, waitFor } from './host-session.mjs';
 import { startNotificationService } from './desktop-fixtures.mjs';
 
 /** One home and desktop for a test file; `host` is the running window. */
@@ -27,11 +27,12 @@ export async function startJourney() {
     notifications,
     downloads: join(home.home, 'Downloads'),
     host: null,
-    async start() {
-      journey.host = new Window(await HostSession.start(desktop));
+    /** Starts the host; `args` are its test-only options. */
+    async start(args = []) {
+      journey.host = new Window(await HostSession.start(desktop, { args }));
       return journey.host;
     },
-    /** Ends the host the way a user closes the window, then starts it again. */
+    /** Closes the window as a user does and ends the host, then starts it again. */
     async restart() {
       await journey.host.close();
       return journey.start();
@@ -60,7 +61,8 @@ export class Window {
     return this.session.command(method, path, body);
   }
 
-  /** Closes the window and waits for the host to end, so that the next start is a new instance. */
+  /** Closes the window and ends the host (which goes on in the background
+   *  with an alarm on), so that the next start is a new instance. */
   async close() {
     if (!this.session) return;
     try {
@@ -68,10 +70,9 @@ export class Window {
     } catch {
       // Already gone.
     }
-    const pid = this.session.hostPid;
+    await this.session.endAfterClose();
     await this.session.quit();
     this.session = null;
-    await waitFor('the host to end', () => !isRunning(pid), 10000, 50);
   }
 
   async find(selector) {

@@ -4,7 +4,8 @@
 // once per action however many records it changed: the announcements of one
 // action are gathered and drawn in one microtask. A hidden tab is drawn when
 // it is shown. Time is an input like a record: `day` changes at midnight and
-// `minute` every minute.
+// `minute` every minute; so is the desktop host's list of backups (`backups`),
+// and so is parent mode (`parent`: its PIN and whether the page is locked).
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from '../views/header.js';
 import { renderTheme } from '../views/theme.js';
 import { renderTodayRoutine, renderTodayTasks } from '../views/today.js';
@@ -18,6 +19,10 @@ import { renderHolidayReading } from '../views/holiday-reading.js';
 import { renderReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
 import { prepareSettings, renderSettingsEditors, showSettings } from '../views/settings/editors.js';
+import { renderBackupList } from '../views/backup-list.js';
+import { renderParentLocks, renderParentState } from '../views/parent-locks.js';
+import { renderParentCard } from '../views/parent-card.js';
+import { renderReminderSwitches } from '../views/reminder-switches.js';
 
 /**
  * What a view reads: records (and `draft`, `theme`), or the time inputs
@@ -44,10 +49,14 @@ export const SECTIONS = [
   { view: 'themeButtons', tab: null, reads: ['theme'], render: renderThemeButtons },
   { view: 'theme', tab: null, reads: ['theme'], render: renderTheme },
   { view: 'dateBadge', tab: null, reads: ['profile', 'day'], render: renderDateBadge },
+  { view: 'parentState', tab: null, reads: ['parent'], render: renderParentState },
+  // The locks reach into every tab; they are drawn with the header, so a
+  // locked control is never shown open.
+  { view: 'parentLocks', tab: null, reads: ['parent'], render: renderParentLocks },
   { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine },
   { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
   { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
-  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute'], render: renderTodayReminders },
+  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
   { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
@@ -70,6 +79,9 @@ export const SECTIONS = [
   { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
   { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings, prepare: prepareSettings },
+  { view: 'parentCard', tab: 'settings', reads: ['parent'], render: renderParentCard },
+  { view: 'backupList', tab: 'settings', reads: ['backups'], render: renderBackupList },
+  { view: 'reminderSwitches', tab: 'settings', reads: ['reminderSwitches'], render: renderReminderSwitches },
 ];
 
 /**

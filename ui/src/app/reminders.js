@@ -1,11 +1,14 @@
-// Reminder delivery: a one-second poller announces each due alarm at its minute
-// with a notification, a beep and a vibration. The page does this itself; the
-// desktop host only stands behind the standard Notification interface. Nothing
-// here is stored: which minutes were announced lives in memory, so a reload
-// inside an alarm's minute announces it again.
+// Reminder delivery. In the desktop host the host delivers the reminders, with
+// the window open or closed (see host-reminders.js); in a browser a one-second
+// poller announces each due alarm at its minute with a notification, a beep
+// and a vibration. Which minutes the poller announced lives in memory only, so
+// a reload inside an alarm's minute announces it again.
 import { state, update } from '../store/store.js';
 import { createReminderMemory, switchOffOnceAlarm, takeDueAlarm } from '../rules/alarms.js';
 import { fieldText } from '../rules/fields.js';
+import { beep, showNotification, vibrate } from '../lib/announce.js';
+import { hostDeliversReminders } from '../lib/host.js';
+import { startHostReminders } from './host-reminders.js';
 
 /**
  * Switches off a "once" alarm that has just gone off, in the saved list and
@@ -37,54 +40,12 @@ export function startReminderPoller() {
   page.__alarmTimer = setInterval(tick, 1000);
 }
 
-function notify(alarm) {
-  if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return;
-  new Notification('⏰ ' + fieldText(alarm.content), { body: '提醒时间 ' + fieldText(alarm.time) });
-}
-
-function beep() {
-  // One output for the page, kept on the window; older engines name the
-  // interface with a prefix.
-  const page = /** @type {Window & typeof globalThis & { webkitAudioContext?: typeof AudioContext, __alarmCtx?: AudioContext }} */ (window);
-  const AudioCtx = page.AudioContext || page.webkitAudioContext;
-  if (!page.__alarmCtx) {
-    if (!AudioCtx) return;
-    page.__alarmCtx = new AudioCtx();
-  }
-  const ctx = page.__alarmCtx;
-  // Until the user has interacted with the page the output may be suspended;
-  // the beep is scheduled anyway and sounds once the output runs.
-  if (ctx.state === 'suspended') {
-    const resumed = ctx.resume();
-    if (resumed && typeof resumed.catch === 'function') resumed.catch(() => {});
-  }
-  // Straight to the output, no gain stage: one full-level 880 Hz tone.
-  const osc = ctx.createOscillator();
-  osc.type = 'sine';
-  osc.frequency.value = 880;
-  osc.connect(ctx.destination);
-  osc.start();
-  osc.stop(ctx.currentTime + 0.6);
-}
-
-function vibrate() {
-  if (typeof navigator === 'undefined' || typeof navigator.vibrate !== 'function') return;
-  // Chromium refuses vibration before the first tap on the page and logs the
-  // refusal as a console error; skip the call it would refuse anyway.
-  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
-  navigator.vibrate([400, 200, 400]);
-}
-
 /** Announces one alarm: notification (only with permission granted), beep,
  *  vibration. Each step fails silently without stopping the next. */
 export function fireReminder(alarm) {
-  for (const step of [notify, beep, vibrate]) {
-    try {
-      step(alarm);
-    } catch {
-      // A missing or refusing platform service is not the user's problem.
-    }
-  }
+  showNotification('⏰ ' + fieldText(alarm.content), '提醒时间 ' + fieldText(alarm.time));
+  beep();
+  vibrate();
 }
 
 /** Asks for notification permission while it is undecided; a decided state
@@ -99,9 +60,11 @@ export function askNotificationPermission() {
   }
 }
 
-/** Start-up step: the poller, and the permission request on the first click
- *  anywhere (captured, so no other handler can swallow it). */
+/** Start-up step: the host's delivery or the page's poller, and the
+ *  permission request on the first click anywhere (captured, so no other
+ *  handler can swallow it). */
 export function startReminderDelivery() {
-  startReminderPoller();
+  if (hostDeliversReminders()) startHostReminders();
+  else startReminderPoller();
   document.addEventListener('click', askNotificationPermission, { once: true, capture: true });
 }

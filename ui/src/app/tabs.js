@@ -3,6 +3,7 @@
 // where they read what changed. The active tab lives only in the document's
 // marks (one nav button, one panel), so a restart opens on 今日.
 import { ensureDraft, store } from '../store/store.js';
+import { keepsBackups, loadBackupList } from '../store/backups.js';
 import { showRunningVersion } from '../views/update-card.js';
 import { whenIdle } from '../lib/when-idle.js';
 import { SECTIONS, createRefresh } from './refresh.js';
@@ -10,7 +11,7 @@ import { SECTIONS, createRefresh } from './refresh.js';
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
 
 /** The tab on screen: the one whose panel is marked active. */
-function visibleTab() {
+export function visibleTab() {
   const panel = document.querySelector('.tab-panel.active');
   return panel && panel.id.startsWith('tab-') ? panel.id.slice(4) : null;
 }
@@ -110,6 +111,8 @@ export function switchTab(tab) {
   if (tab === 'settings') {
     ensureDraft();
     showRunningVersion();
+    // The folder is the user's too: the list is read again at every visit.
+    if (keepsBackups()) loadBackupList();
   }
   refresh.showTab(tab);
   // The panels share the document's scroll on every layout (the header and the

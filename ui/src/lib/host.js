@@ -7,6 +7,8 @@
  * @property {(method: string, params: object) => unknown} invoke
  * @property {(name: string, answerer: (detail: unknown) => unknown) => void} [answer]
  * @property {{ persistent?: boolean }} [storage]
+ * @property {{ intervalMs?: unknown, maxBytes?: unknown }} [backups]
+ * @property {{ hostDelivers?: boolean }} [reminders]
  */
 
 /** @returns {HostBridge | null} */
@@ -23,6 +25,26 @@ export function isDesktopHost() {
  *  be there next time (a full disk, a folder that cannot be written). */
 export function hostStorageIsPersistent() {
   return bridge()?.storage?.persistent !== false;
+}
+
+/** True when the desktop host delivers the reminders, with the window open
+ *  or closed, and the page leaves delivery to it. */
+export function hostDeliversReminders() {
+  return bridge()?.reminders?.hostDelivers === true;
+}
+
+/**
+ * The desktop host's automatic backups: at most one every `intervalMs` while
+ * changes happen, each of at most `maxBytes` bytes of UTF-8. Null in a
+ * browser, which keeps none.
+ * @returns {{ intervalMs: number, maxBytes: number } | null}
+ */
+export function hostBackupSettings() {
+  const backups = bridge()?.backups;
+  if (!backups) return null;
+  const { intervalMs, maxBytes } = backups;
+  if (typeof intervalMs !== 'number' || !(intervalMs > 0) || typeof maxBytes !== 'number' || !(maxBytes > 0)) return null;
+  return { intervalMs, maxBytes };
 }
 
 /**

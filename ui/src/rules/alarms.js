@@ -75,17 +75,21 @@ export function minutesUntil(time, nowText) {
 
 /**
  * Everything the reminder card shows, as plain data: the due alarms in order
- * with their states, the first later alarm with its minute count (or null),
- * and the count for the tag (passed alarms included).
+ * with their states and whether each was missed (`isMissed`: the desktop
+ * host reports reminders missed while the computer slept or the app was not
+ * running), the first later alarm with its minute count (or null), and the
+ * count for the tag (passed alarms included).
  * @param {unknown} alarms
  * @param {Date} [moment]
+ * @param {(alarm: unknown) => boolean} [isMissed]
  */
-export function todayReminderList(alarms, moment = now()) {
+export function todayReminderList(alarms, moment = now(), isMissed = () => false) {
   const nowText = nowHHMM(moment);
   const rows = dueAlarmsSorted(alarms, moment).map((alarm) => ({
     time: fieldText(alarm.time),
     content: fieldText(alarm.content),
     state: alarmState(alarm.time, nowText),
+    missed: isMissed(alarm),
   }));
   const upcoming = rows.find((row) => row.state === 'later');
   const next = upcoming ? { content: upcoming.content, minutes: minutesUntil(upcoming.time, nowText) } : null;

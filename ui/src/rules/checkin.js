@@ -228,3 +228,18 @@ export function resetDay(records, today) {
   delete records.taskCheck[today];
   return true;
 }
+
+/**
+ * Puts back the day map that "重置今日" removed (its 撤销). Ticks made on
+ * that day since the reset are newer and win over the ones put back.
+ * @param {{ taskCheck: any }} records
+ * @param {string} day
+ * @param {unknown} removed what was stored under the day before the reset
+ * @returns {true}
+ */
+export function restoreDay(records, day, removed) {
+  if (!isPlainObject(records.taskCheck)) records.taskCheck = {};
+  const since = dayMapOf(records.taskCheck, day);
+  records.taskCheck[day] = since && isPlainObject(removed) ? { ...removed, ...since } : (since ?? removed);
+  return true;
+}

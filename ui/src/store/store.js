@@ -7,6 +7,7 @@
 import { deepCopy } from '../lib/copy.js';
 import { isPlainObject } from '../rules/fields.js';
 import { normalizeAlarms } from '../rules/alarms.js';
+import { missedReport } from '../rules/host-reminders.js';
 import { completeFinishedBooks } from '../rules/reading.js';
 import { sampleList } from './sample-data.js';
 
@@ -26,8 +27,11 @@ export const KEYS = Object.freeze({
 /**
  * The names a change event carries: the nine records, `draft` when the
  * settings draft was edited in the editor or made anew, `theme` for the theme
- * choice.
- * @typedef {RecordName | 'draft' | 'theme'} ChangeName
+ * choice, `backups` when the desktop host's list of backups was read anew,
+ * `parent` when the parent mode's PIN or lock changed, `reminderSwitches` for
+ * the desktop host's two reminder switches and `missedReminders` for the
+ * host's report of today's missed reminders.
+ * @typedef {RecordName | 'draft' | 'theme' | 'backups' | 'parent' | 'reminderSwitches' | 'missedReminders'} ChangeName
  */
 /**
  * @typedef {object} Records
@@ -52,7 +56,7 @@ export const KEYS = Object.freeze({
  * @property {Record<string, any>} profile
  */
 /**
- * @typedef {{ getItem(key: string): string | null, setItem(key: string, value: string): void }} Storage
+ * @typedef {{ getItem(key: string): string | null, setItem(key: string, value: string): void, removeItem(key: string): void }} Storage
  */
 
 // Existing installations keep the theme choice under this bare key.
@@ -143,7 +147,11 @@ export function recordExists(key) {
   }
 }
 
-/** @param {string | null} key */
+/**
+ * Tells the listeners that something did not reach the disk: `key` names the
+ * record, null a write that was not one record's.
+ * @param {string | null} key
+ */
 function tellSaveFailure(key) {
   for (const listener of saveFailureListeners) {
     try {
@@ -166,6 +174,14 @@ export function markStorageNotPersistent() {
 }
 
 /**
+ * A backup of the records that the desktop host could not write (its disk is
+ * full) is a failed save too: the listeners hear it.
+ */
+export function reportBackupNotSaved() {
+  tellSaveFailure(null);
+}
+
+/**
  * Stores the compact JSON of `value` under `key`. Never throws: returns false
  * when the write failed (storage full or unavailable) and tells the listeners,
  * so the user learns that the change will not survive a restart.
@@ -175,6 +191,22 @@ export function markStorageNotPersistent() {
 export function saveRecord(key, value) {
   try {
     backingStorage().setItem(key, JSON.stringify(value));
+  } catch {
+    tellSaveFailure(key);
+    return false;
+  }
+  if (!persistent) tellSaveFailure(key);
+  return persistent;
+}
+
+/**
+ * Removes what is stored under `key`. Never throws: returns false when the
+ * storage refused, and tells the listeners.
+ * @param {string} key
+ */
+export function removeStored(key) {
+  try {
+    backingStorage().removeItem(key);
   } catch {
     tellSaveFailure(key);
     return false;
@@ -196,10 +228,36 @@ function objectOrEmpty(name) {
 }
 
 /**
+ * Whether a stored value is of its record's kind: a list, a map (check-ins and
+ * achievements), the profile an object or null.
+ * @param {RecordName} name
+ * @param {unknown} value
+ */
+function isOfRecordKind(name, value) {
+  if (name === 'profile') return value === null || isPlainObject(value);
+  if (name === 'taskCheck' || name === 'milestoneDone') return isPlainObject(value);
+  return Array.isArray(value);
+}
+
+// Whether the start-up load found at least one record it could read.
+let recordsFoundAtStart = false;
+
+/**
+ * True when the start-up load found none of the nine records in storage, or
+ * none it could read: everything shown came from the fallbacks (a first
+ * start, or storage that was lost).
+ */
+export function startedWithoutRecords() {
+  return !recordsFoundAtStart;
+}
+
+/**
  * Reads the nine records into the state, with the fallbacks for absent or
  * damaged values. Nothing is written back.
  */
 export function loadState() {
+  recordsFoundAtStart = /** @type {RecordName[]} */ (Object.keys(KEYS)).some((name) =>
+    isOfRecordKind(name, loadRecord(KEYS[name], undefined)));
   records.schedule = listOrSample('schedule');
   records.tasks = listOrSample('tasks');
   records.readingPlans = listOrSample('readingPlans');
@@ -218,6 +276,7 @@ export function loadState() {
 
   records.alarms = normalizeAlarms(loadRecord(KEYS.alarms, sampleList('alarms')));
   theme = loadRecord(THEME_KEY, null);
+  switches = loadSwitches();
   return state;
 }
 
@@ -269,6 +328,16 @@ export function ensureDraft() {
 function announce(names) {
   for (const name of names) revisions.set(name, (revisions.get(name) ?? 0) + 1);
   store.dispatchEvent(new CustomEvent('change', { detail: { records: names } }));
+}
+
+/** The desktop host's list of backups was read anew. */
+export function announceBackupList() {
+  announce(['backups']);
+}
+
+/** The parent mode's PIN, its wait or the lock changed. */
+export function announceParentMode() {
+  announce(['parent']);
 }
 
 /**
@@ -433,4 +502,73 @@ export function chooseTheme(id) {
   const saved = saveRecord(THEME_KEY, id);
   announce(['theme']);
   return saved;
+}
+
+// ---------- the desktop host's reminder switches ----------
+
+// Not records of the planner: the backup file leaves them out, and they mean
+// something only in the desktop host, which reminds with the window closed
+// and at login.
+export const SWITCH_KEYS = Object.freeze({
+  background: 'qingchuan_background_v1',
+  autostart: 'qingchuan_autostart_v1',
+});
+
+/** @typedef {{ background: boolean, autostart: boolean }} ReminderSwitches */
+/** @typedef {keyof ReminderSwitches} SwitchName */
+
+/** @type {Readonly<ReminderSwitches>} */
+const SWITCH_DEFAULTS = Object.freeze({ background: true, autostart: false });
+
+/** @returns {ReminderSwitches} */
+function loadSwitches() {
+  /** @param {SwitchName} name */
+  const read = (name) => {
+    const value = loadRecord(SWITCH_KEYS[name], null);
+    return typeof value === 'boolean' ? value : SWITCH_DEFAULTS[name];
+  };
+  return { background: read('background'), autostart: read('autostart') };
+}
+
+/** @type {ReminderSwitches} */
+let switches = { ...SWITCH_DEFAULTS };
+
+/** A copy of the two switches (the defaults until one is stored). */
+export function reminderSwitches() {
+  return { ...switches };
+}
+
+/**
+ * Stores one switch and announces `reminderSwitches`; nothing happens when it
+ * already has that value.
+ * @param {SwitchName} name
+ * @param {boolean} on
+ */
+export function setReminderSwitch(name, on) {
+  if (switches[name] === on) return true;
+  switches = { ...switches, [name]: on };
+  const saved = saveRecord(SWITCH_KEYS[name], on);
+  announce(['reminderSwitches']);
+  return saved;
+}
+
+// ---------- reminders the desktop host reports missed ----------
+
+// Kept for this page's life only: the host keeps the report and gives it
+// again at the next start.
+let missed = missedReport(null);
+
+/** Today's missed reminders as the host last reported them: {date, alarms}. */
+export function missedReminders() {
+  return missed;
+}
+
+/**
+ * Takes the host's report of today's missed reminders and announces
+ * `missedReminders`.
+ * @param {unknown} report
+ */
+export function noteMissedReminders(report) {
+  missed = missedReport(report);
+  announce(['missedReminders']);
 }

@@ -3,8 +3,10 @@
 import { now } from '../lib/clock.js';
 import { dateKeyOf, todayKey, weekdayName } from '../lib/calendar.js';
 import { html, setMarkup } from '../lib/html.js';
+import { deepCopy } from '../lib/copy.js';
+import { showActionToast } from '../lib/toast.js';
 import { state, update } from '../store/store.js';
-import { dayMapOf, isTaskDone, resetDay, taskIdOf, taskRows, tickTask, todayCount } from '../rules/checkin.js';
+import { dayMapOf, isTaskDone, resetDay, restoreDay, taskIdOf, taskRows, tickTask, todayCount } from '../rules/checkin.js';
 import { fieldText } from '../rules/fields.js';
 
 /**
@@ -53,9 +55,18 @@ export function toggleTaskCheck(checkbox) {
   update(['taskCheck'], (records) => tickTask(records, todayKey(), id, checkbox.checked === true));
 }
 
-/** Wipes today's ticks, without asking; other days stay as they are. */
+const RESET_NOTE = '已重置今日打卡';
+const UNDO = '撤销';
+const UNDO_MS = 10_000;
+
+/** Wipes today's ticks without asking, then offers "撤销" for ten seconds;
+ *  other days stay as they are. */
 export function resetToday() {
-  update(['taskCheck'], (records) => resetDay(records, todayKey()));
+  const day = todayKey();
+  const removed = deepCopy(state.taskCheck?.[day]);
+  const { result } = update(['taskCheck'], (records) => resetDay(records, day));
+  if (result === null) return;
+  showActionToast(RESET_NOTE, { label: UNDO, run: () => update(['taskCheck'], (records) => restoreDay(records, day, removed)) }, UNDO_MS);
 }
 
 /** One click listener on the task list for every checkbox, and the reset button. */

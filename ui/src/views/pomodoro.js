@@ -16,6 +16,10 @@ const BREAK_DONE = '☀️ 休息结束！开始下一个番茄吧～';
 /** @type {{ running: boolean, mode: 'study' | 'break', remain: number, interval: ReturnType<typeof setInterval> | null }} */
 const timer = { running: false, mode: 'study', remain: PHASES.study.seconds, interval: null };
 
+// Told the end-of-phase message before it is shown (see bindPomodoro).
+/** @type {(message: string) => void} */
+let onPhaseEnd = () => {};
+
 /** Seconds left as mm:ss: 1500 → 25:00, 299 → 04:59, 1 → 00:01. */
 export function formatRemain(seconds) {
   return `${pad2(Math.floor(seconds / 60))}:${pad2(seconds % 60)}`;
@@ -83,20 +87,23 @@ export function pomodoroTick() {
   timer.remain -= 1;
   if (timer.remain <= 0) {
     stop();
-    if (timer.mode === 'study') {
-      timer.mode = 'break';
-      timer.remain = PHASES.break.seconds;
-      alert(STUDY_DONE);
-    } else {
-      timer.mode = 'study';
-      timer.remain = PHASES.study.seconds;
-      alert(BREAK_DONE);
-    }
+    const message = timer.mode === 'study' ? STUDY_DONE : BREAK_DONE;
+    timer.mode = timer.mode === 'study' ? 'break' : 'study';
+    timer.remain = PHASES[timer.mode].seconds;
+    // Told first: the message blocks the page until it is dismissed.
+    onPhaseEnd(message);
+    alert(message);
   }
   renderPomodoro();
 }
 
-export function bindPomodoro() {
+/**
+ * The timer's buttons; `onPhaseEnd` is told the end-of-phase message as the
+ * message comes up.
+ * @param {{ onPhaseEnd?: (message: string) => void }} [hooks]
+ */
+export function bindPomodoro({ onPhaseEnd: told = () => {} } = {}) {
+  onPhaseEnd = told;
   document.getElementById('timerStart')?.addEventListener('click', startPomodoro);
   document.getElementById('timerPause')?.addEventListener('click', pausePomodoro);
   document.getElementById('timerReset')?.addEventListener('click', resetPomodoro);

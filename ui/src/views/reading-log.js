@@ -83,7 +83,7 @@ const orderOf = memoOnRecords(['reading'], (/** @type {unknown[]} */ entries) =>
 /** @param {number} position */
 function logRow(position) {
   const { date, name, unit, amount } = describeEntry(drawn.entries[drawn.order[position]], drawn.plans);
-  return html`<div class="read-log-item" style="top: ${position * ROW_HEIGHT}px"><span class="rl-date">${monthDay(date)}</span><span class="rl-book">${name}</span><span class="rl-amt">+${amount}${unit}</span><button type="button" class="del" data-logidx="${position}" title="删除" aria-label="删除">✕</button></div>`;
+  return html`<div class="read-log-item" style="top: ${position * ROW_HEIGHT}px"><span class="rl-date">${monthDay(date)}</span><span class="rl-book">${name}</span><span class="rl-amt">+${amount}${unit}</span><button type="button" class="del" data-logidx="${position}" data-parent-only="删除阅读记录" title="删除" aria-label="删除">✕</button></div>`;
 }
 
 function drawRowsInView() {

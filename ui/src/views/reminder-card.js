@@ -1,10 +1,14 @@
 // The today tab's reminder card ("⏰ 今日提醒"): today's due alarms with their
 // state against the current minute, and the next one with its minute count.
 // It shows the minute it is drawn in and is drawn again at every new minute
-// while it is on screen.
+// while it is on screen. In the desktop host, reminders that the computer
+// slept through or that came while 晴川历 was not running are marked 错过.
 import { html, raw, setMarkup } from '../lib/html.js';
-import { state } from '../store/store.js';
+import { now } from '../lib/clock.js';
+import { dateKeyOf } from '../lib/calendar.js';
+import { missedReminders, state } from '../store/store.js';
 import { todayReminderList } from '../rules/alarms.js';
+import { missedTest } from '../rules/host-reminders.js';
 
 // A tick drawn in the current text colour, so it follows every theme.
 const DONE_ICON = raw(
@@ -13,10 +17,13 @@ const DONE_ICON = raw(
     'stroke-linecap="round" stroke-linejoin="round"/></svg>',
 );
 
-/** @param {string} rowState */
-function stateMarkup(rowState) {
-  if (rowState === 'passed') return DONE_ICON;
-  if (rowState === 'now') return '现在';
+const MISSED_MARK = html`<span class="a-missed" title="错过的提醒">错过</span>`;
+
+/** @param {{ state: string, missed: boolean }} row */
+function stateMarkup(row) {
+  if (row.missed) return MISSED_MARK;
+  if (row.state === 'passed') return DONE_ICON;
+  if (row.state === 'now') return '现在';
   return '';
 }
 
@@ -25,17 +32,18 @@ export function renderTodayReminders() {
   const box = document.getElementById('todayAlarms');
   if (!box) return;
   const tag = document.getElementById('todayAlarmTag');
-  const { rows, next, count } = todayReminderList(state.alarms);
+  const moment = now();
+  const { rows, next, count } = todayReminderList(state.alarms, moment, missedTest(missedReminders(), dateKeyOf(moment)));
   if (tag) tag.textContent = `${count} 项`;
   if (count === 0) {
     setMarkup(box, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
     return;
   }
   const items = rows.map(
-    (row) => html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}">
+    (row) => html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}${row.missed ? ' missed' : ''}">
       <span class="a-time">${row.time}</span>
       <span class="a-content">${row.content}</span>
-      <span class="a-state">${stateMarkup(row.state)}</span>
+      <span class="a-state">${stateMarkup(row)}</span>
     </div>`,
   );
   // A count that cannot be worked out (a time typed in another form) shows "?".

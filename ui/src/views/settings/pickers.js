@@ -166,6 +166,12 @@ export function closeIconPicker() {
   close(iconPicker);
 }
 
+/** Closes every picker: the page was locked while one was open, and a choice
+ *  in it would change the settings draft. */
+export function closePickers() {
+  for (const picker of allPickers()) close(picker);
+}
+
 function rowIndex(control) {
   const row = control.closest('[data-idx].set-row');
   return row ? Number(row.dataset.idx) : NaN;
