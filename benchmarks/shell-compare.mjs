@@ -12,17 +12,25 @@
 //   the same paint-timing entry in both engines;
 // - memory after load: RSS and PSS summed over the whole process tree, read
 //   2 s after the page's load event (PSS shares each shared page out among the
-//   processes that map it, so it adds up; RSS counts shared pages in each).
+//   processes that map it, so it adds up; RSS counts shared pages in each);
+//   PSS also shares pages with other programs running beside (another
+//   WebKit, another Chromium), so "PSS alone" counts every page of the tree
+//   once, shared only within the tree: the figure on an otherwise idle
+//   machine, steady however busy this one is (needs root).
 // Both are driven by their automation channel (WebKitWebDriver for the host,
 // the DevTools protocol for Chromium), which is open in both while measuring.
 // Also printed: the executables' sizes and the page's transferred size.
 // Not a test: nothing here passes or fails.
 //
-//   npm run build && cmake --build build && node benchmarks/shell-compare.mjs [runs]
+// With --before DIR (a checkout of an earlier commit with its host built in
+// DIR/build), that host takes its turns too and is printed beside.
+//
+//   npm run build && cmake --build build && node benchmarks/shell-compare.mjs [runs] [--before DIR]
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import os, { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
 import { setTimeout as delay } from 'node:timers/promises';
 import { chromium as playwright } from 'playwright-core';
 
@@ -32,9 +40,10 @@ import {
 import { CHROMIUM_ARGS } from '../tests/lib/app.mjs';
 import { startStaticServer } from '../tests/lib/static-server.mjs';
 import { DIST, printPageTransfer } from './lib/page-size.mjs';
-import { descendants, median, startedAt, treeMemory } from './lib/processes.mjs';
+import { descendants, median, startedAt, treeMemory, treeMemoryAlone } from './lib/processes.mjs';
 
-const runs = Number(process.argv[2] ?? 5);
+const { values: options, positionals } = parseArgs({ options: { before: { type: 'string' } }, allowPositionals: true });
+const runs = Number(positionals[0] ?? 5);
 const CHROMIUM = '/usr/bin/chromium';
 // The wrapper script above execs this binary.
 const CHROMIUM_BINARY = '/usr/lib/chromium/chromium';
@@ -47,13 +56,20 @@ const PAGE_TIMES = `(() => {
   return JSON.stringify({ origin: performance.timeOrigin, paint: paint ? paint.startTime : null, load: performance.timing.loadEventEnd });
 })()`;
 
-async function measureHost(desktop) {
-  const host = await HostSession.start(desktop, { args: ['--hardware-acceleration=off'] });
+/** Memory of a process tree: RSS and PSS, and PSS as if alone on the machine. */
+function memoryOf(pid) {
+  const memory = treeMemory(pid);
+  const alone = treeMemoryAlone(pid);
+  return { ...memory, alone: alone?.alone ?? NaN, processes: memory.processes.map((p, i) => ({ ...p, alone: alone?.processes[i]?.alone ?? NaN })) };
+}
+
+async function measureHost(desktop, binary) {
+  const host = await HostSession.start(desktop, { binary, args: ['--hardware-acceleration=off'] });
   try {
     const started = startedAt(host.hostPid);
     await waitFor('the load event', async () => (await host.execute('return performance.timing.loadEventEnd')) > 0);
     await delay(SETTLE_MS);
-    const memory = treeMemory(host.hostPid);
+    const memory = memoryOf(host.hostPid);
     const times = JSON.parse(await host.execute(`return ${PAGE_TIMES}`));
     return { started, times, memory };
   } finally {
@@ -88,7 +104,7 @@ async function measureChromium(desktop, url) {
     const page = await waitFor('the app page', () => cdp.contexts().flatMap((c) => c.pages()).find((p) => p.url() === url));
     await waitFor('the load event', () => page.evaluate(() => performance.timing.loadEventEnd > 0));
     await delay(SETTLE_MS);
-    const memory = treeMemory(browser.pid);
+    const memory = memoryOf(browser.pid);
     const times = JSON.parse(await page.evaluate(PAGE_TIMES));
     return { started, times, memory };
   } finally {
@@ -117,20 +133,32 @@ requirePrerequisites();
 if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing`);
 if (!existsSync(join(DIST, 'index.html'))) throw new Error('ui/dist is missing: npm run build');
 
+// The shells in the order of the first run: the host, the earlier host when
+// asked for, Chromium. Later runs turn the order round.
+const shells = [{ name: 'host', binary: hostBinary }];
+if (options.before) {
+  const binary = join(resolve(options.before), 'build', 'qingchuan');
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the earlier host`);
+  shells.push({ name: 'before', binary });
+}
+shells.push({ name: 'chromium' });
+
 const server = await startStaticServer(DIST);
 const url = `${server.url}index.html`;
-const figures = { host: [], chromium: [] };
+const figures = Object.fromEntries(shells.map(({ name }) => [name, []]));
+const mib = (kib) => (kib / 1024).toFixed(1);
 for (let run = 0; run < runs; run++) {
-  const order = run % 2 === 0 ? ['host', 'chromium'] : ['chromium', 'host'];
+  const order = run % 2 === 0 ? shells : [...shells].reverse();
   for (const shell of order) {
     const home = makeHome();
     const desktop = await startDesktop(home);
     try {
-      const result = shell === 'host' ? await measureHost(desktop) : await measureChromium(desktop, url);
-      figures[shell].push(result);
+      const result = shell.binary ? await measureHost(desktop, shell.binary) : await measureChromium(desktop, url);
+      figures[shell.name].push(result);
       const { started, times, memory } = result;
-      console.log(`run ${run + 1} ${shell.padEnd(8)} first paint ${Math.round(times.origin + times.paint - started)} ms, load ${Math.round(times.load - started)} ms, ` +
-        `RSS ${(memory.rss / 1024).toFixed(1)} MiB, PSS ${(memory.pss / 1024).toFixed(1)} MiB (${memory.processes.length} processes)`);
+      console.log(`run ${run + 1} ${shell.name.padEnd(8)} first paint ${Math.round(times.origin + times.paint - started)} ms, load ${Math.round(times.load - started)} ms, ` +
+        `RSS ${mib(memory.rss)} MiB, PSS ${mib(memory.pss)} MiB, PSS alone ${mib(memory.alone)} MiB (${memory.processes.length} processes), ` +
+        `load average ${os.loadavg()[0].toFixed(1)}`);
     } finally {
       await desktop.stop();
       await removeHome(home);
@@ -144,23 +172,28 @@ const summary = (list) => ({
   load: median(list.map(({ started, times }) => times.load - started)),
   rss: median(list.map(({ memory }) => memory.rss)) / 1024,
   pss: median(list.map(({ memory }) => memory.pss)) / 1024,
+  alone: median(list.map(({ memory }) => memory.alone)) / 1024,
 });
-const host = summary(figures.host);
-const browser = summary(figures.chromium);
-const row = (label, h, c, unit) =>
-  console.log(`${label.padEnd(34)} ${`${h.toFixed(unit === 'ms' ? 0 : 1)} ${unit}`.padStart(11)} ${`${c.toFixed(unit === 'ms' ? 0 : 1)} ${unit}`.padStart(11)} ${(c / h).toFixed(2).padStart(8)}`);
-
+const summaries = Object.fromEntries(shells.map(({ name }) => [name, summary(figures[name])]));
+const hosts = shells.filter((shell) => shell.binary).map((shell) => shell.name);
+const cell = (text) => text.padStart(12);
 console.log(`\nmedian of ${runs} runs each (fresh profile per run, no GPU)`);
-console.log(`${''.padEnd(34)} ${'host'.padStart(11)} ${'chromium'.padStart(11)} ${'ratio'.padStart(8)}`);
-row('start to first contentful paint', host.paint, browser.paint, 'ms');
-row('start to load event', host.load, browser.load, 'ms');
-row('RSS, whole process tree', host.rss, browser.rss, 'MiB');
-row('PSS, whole process tree', host.pss, browser.pss, 'MiB');
-console.log('(ratio = chromium / host)');
-for (const shell of ['host', 'chromium']) {
-  console.log(`${shell} processes (last run):`);
-  for (const p of figures[shell].at(-1).memory.processes) {
-    console.log(`  ${p.name.padEnd(28)} RSS ${(p.rss / 1024).toFixed(1).padStart(6)} MiB, PSS ${(p.pss / 1024).toFixed(1).padStart(6)} MiB`);
+console.log(`${''.padEnd(34)}${shells.map((shell) => cell(shell.name)).join('')}${hosts.map((name) => cell(`${name} ÷ chr.`)).join('')}`);
+for (const [key, label, unit] of [
+  ['paint', 'start to first contentful paint', 'ms'],
+  ['load', 'start to load event', 'ms'],
+  ['rss', 'RSS, whole process tree', 'MiB'],
+  ['pss', 'PSS, whole process tree', 'MiB'],
+  ['alone', 'PSS alone, whole process tree', 'MiB'],
+]) {
+  const values = shells.map(({ name }) => summaries[name][key]);
+  const ratios = hosts.map((name) => (summaries[name][key] / summaries.chromium[key]).toFixed(2));
+  console.log(`${label.padEnd(34)}${values.map((v) => cell(`${v.toFixed(unit === 'ms' ? 0 : 1)} ${unit}`)).join('')}${ratios.map(cell).join('')}`);
+}
+for (const { name } of shells) {
+  console.log(`${name} processes (last run):`);
+  for (const p of figures[name].at(-1).memory.processes) {
+    console.log(`  ${p.name.padEnd(28)} RSS ${mib(p.rss).padStart(6)} MiB, PSS ${mib(p.pss).padStart(6)} MiB, PSS alone ${mib(p.alone).padStart(6)} MiB`);
   }
 }
 

@@ -24,6 +24,7 @@ import os from 'node:os';
 import { performance } from 'node:perf_hooks';
 import { startApp, zonedTime } from '../tests/lib/app.mjs';
 import { printPageTransfer } from './lib/page-size.mjs';
+import { tenYears } from './lib/data-sets.mjs';
 import { holidayFigures, holidayStart } from '../ui/src/rules/holiday.js';
 import { holidayReading } from '../ui/src/rules/holiday-reading.js';
 import { calendarMonth } from '../ui/src/rules/holiday-calendar.js';
@@ -32,37 +33,6 @@ import { milestonesByDate } from '../ui/src/rules/milestones.js';
 const ROUNDS = Number(process.argv[2]) || 30;
 const STARTS = Number(process.argv[3]) || 3;
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
-
-/** The ten-year data set, keyed by storage key, ending on 2026-08-05. */
-function tenYears() {
-  const pad = (n) => String(n).padStart(2, '0');
-  const key = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-  const today = new Date(2026, 7, 5);
-  const dayKey = (i) => key(new Date(today.getFullYear(), today.getMonth(), today.getDate() - i));
-  let seed = 11;
-  const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
-  const tasks = Array.from({ length: 20 }, (_, i) => ({ id: `t${i}`, name: `任务${i}`, target: '1页', emoji: '📝' }));
-  const taskCheck = {};
-  for (let i = 0; i < 3650; i++) taskCheck[dayKey(i)] = Object.fromEntries(tasks.map((t) => [t.id, random() < 0.7]));
-  const plans = Array.from({ length: 50 }, (_, i) => ({ id: `book${i}`, name: `书${i}`, mode: 'pages', daily: 10, total: 100000, startDate: dayKey(3650) }));
-  const reading = Array.from({ length: 20000 }, (_, i) => ({ bookId: `book${i % 50}`, date: dayKey(Math.floor(random() * 3650)), amount: 1 + (i % 20) }));
-  const schedule = Array.from({ length: 500 }, (_, i) => ({
-    time: `${pad(6 + (i % 16))}:00-${pad(6 + (i % 16))}:30`, content: `作息${i}`, emoji: '📖', type: ['学习', '运动', '娱乐', '休息'][i % 4], day: ['每天', '工作日', '节假日'][i % 3],
-  }));
-  const alarms = Array.from({ length: 200 }, (_, i) => ({ time: `${pad(i % 24)}:${pad((i * 7) % 60)}`, content: `提醒${i}`, enabled: i % 5 !== 0, repeat: ['daily', 'weekday', 'weekend', 'once'][i % 4] }));
-  const shortTermMilestones = Array.from({ length: 200 }, (_, i) => ({ date: dayKey(200 - i * 2), name: `里程碑${i}` }));
-  return {
-    qingchuan_schedule_v1: schedule,
-    qingchuan_tasks_v1: tasks,
-    qingchuan_alarms_v1: alarms,
-    qingchuan_taskcheck_v1: taskCheck,
-    qingchuan_reading_v1: reading,
-    qingchuan_shortterm_v1: shortTermMilestones,
-    qingchuan_readingplans_v1: plans,
-    qingchuan_milestone_v1: {},
-    qingchuan_profile_v1: { name: '小雨', gender: '女', birthday: '2016-09-01', stage: '三年级', startDate: '2026-07-01' },
-  };
-}
 
 function stats(samples) {
   const s = [...samples].sort((a, b) => a - b);
@@ -100,7 +70,7 @@ function visitToFrame(page, tab) {
 }
 
 const app = await startApp();
-const data = tenYears();
+const data = tenYears(new Date(2026, 7, 5));
 
 // Dates read the data set's last day, moving on from there; timers and
 // performance.now are the browser's own.

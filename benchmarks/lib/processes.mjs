@@ -1,7 +1,7 @@
 // Process figures for the benchmarks, read from /proc: a process tree, its
 // resident memory (RSS and PSS) and when a process started.
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { closeSync, openSync, readFileSync, readSync } from 'node:fs';
 
 /** Every process below `pid`, children before grandchildren's siblings. */
 export function descendants(pid) {
@@ -61,3 +61,65 @@ function clockTicks() {
 }
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+/**
+ * Memory of `pid` and every process below it as if nothing else on the
+ * machine shared their pages: each resident page counts once, split among
+ * the processes of the tree that map it. PSS also splits a page with other
+ * programs' processes (another WebKit or Chromium running beside), so on a
+ * shared machine it moves with whatever else runs; this figure does not.
+ * Reads the page frame numbers in /proc/<pid>/pagemap, which needs root.
+ * Returns { processes: [{ name, alone }], alone } in KiB, or null without root.
+ */
+export function treeMemoryAlone(pid) {
+  const pages = new Map(); // page frame -> how many processes of the tree map it
+  const perProcess = [];
+  for (const each of [pid, ...descendants(pid)]) {
+    let frames;
+    try {
+      frames = residentFrames(each);
+    } catch {
+      continue; // gone meanwhile
+    }
+    if (frames === null) return null;
+    for (const frame of frames) pages.set(frame, (pages.get(frame) ?? 0) + 1);
+    perProcess.push({ name: memory(each).name, frames });
+  }
+  const pageKiB = 4;
+  const processes = perProcess.map(({ name, frames }) => ({
+    name,
+    alone: [...frames].reduce((sum, frame) => sum + pageKiB / pages.get(frame), 0),
+  }));
+  return { processes, alone: processes.reduce((sum, p) => sum + p.alone, 0) };
+}
+
+/** The page frames a process has resident (a set), or null when they are hidden (not root). */
+function residentFrames(pid) {
+  const frames = new Set();
+  const pagemap = openSync(`/proc/${pid}/pagemap`, 'r');
+  const chunk = Buffer.alloc(8 * 65536);
+  try {
+    // Only mappings with resident pages are read: JavaScriptCore reserves
+    // tens of gigabytes of address space that hold nothing.
+    for (const [, startHex, endHex, rss] of readFileSync(`/proc/${pid}/smaps`, 'utf8').matchAll(/^([0-9a-f]+)-([0-9a-f]+) [^\n]*\n(?:(?!Rss:)[^\n]*\n)*Rss:\s+(\d+) kB/gm)) {
+      if (rss === '0') continue;
+      const first = BigInt(`0x${startHex}`) / 4096n;
+      const last = BigInt(`0x${endHex}`) / 4096n;
+      for (let page = first; page < last; page += 65536n) {
+        const count = Number(last - page < 65536n ? last - page : 65536n);
+        readSync(pagemap, chunk, 0, count * 8, Number(page * 8n));
+        for (let i = 0; i < count; i++) {
+          // Bit 63: resident; bits 0-54: the page frame number.
+          const high = chunk.readUInt32LE(i * 8 + 4);
+          if (!(high & 0x80000000)) continue;
+          const frame = (high & 0x7fffff) * 2 ** 32 + chunk.readUInt32LE(i * 8);
+          if (frame === 0) return null;
+          frames.add(frame);
+        }
+      }
+    }
+  } finally {
+    closeSync(pagemap);
+  }
+  return frames;
+}

@@ -26,6 +26,7 @@
 #include "gtk/desktop_notices.h"
 #include "gtk/gobject_ptr.h"
 #include "gtk/input_method.h"
+#include "gtk/opengl_scope.h"
 #include "gtk/reminder_service.h"
 #include "gtk/scheme.h"
 #include "gtk/window.h"
@@ -197,6 +198,7 @@ void on_activate(GApplication* app, gpointer data) {
   const bool first_window = !state->storage;
   if (first_window) prepare_storage(state);
   state->context = GObjectPtr<WebKitWebContext>::adopt(make_context(state->info, state->storage->web_data));
+  let_helper_processes_use_opengl();
   if (!state->context) {
     return fatal_and_quit(state, {"the web view's data store could not be set up", "网页视图的数据存储无法建立。"});
   }
@@ -376,6 +378,10 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
       std::fprintf(stderr, "%s: starting %s: %s\n", info.name.c_str(), program->c_str(),
                    core::replace_process(*program, same).c_str());
     }
+  }
+
+  if (std::get<core::Options>(parsed).acceleration != core::HardwareAcceleration::kAlways) {
+    keep_opengl_out_of_this_process();
   }
 
   // The program name doubles as the X11 window class, which desktop files

@@ -89,8 +89,9 @@ async function probeBundle() {
   const result = await build({
     stdin: {
       contents: `import './main.js';
-        import { hasUnsavedSettingsEdits, saveSettings } from './views/settings/editors.js';
-        window.__settings = { hasUnsavedSettingsEdits, saveSettings };`,
+        import { hasUnsavedSettingsEdits, prepareSettings, saveSettings } from './views/settings/editors.js';
+        import { getDraft } from './store/store.js';
+        window.__settings = { hasUnsavedSettingsEdits, prepareSettings, saveSettings, hasDraft: () => getDraft() !== null };`,
       resolveDir: SRC,
       loader: 'js',
     },
@@ -182,6 +183,40 @@ describe('unsaved settings edits', () => {
       await page.context().close();
     });
   }
+
+  // The page draws the hidden settings tab while idle after its start
+  // (prepareSettings, called here at a moment of the test's choosing).
+  it('drawn ahead of the first visit: no draft is made, the visit keeps the rows, and a save gathers them', async () => {
+    const page = await openProbed(PROFILE);
+    await page.evaluate(() => window.__settings.prepareSettings());
+    assert.equal(await page.evaluate(() => window.__settings.hasDraft()), false);
+    assert.equal(await page.locator('#setSchedule .sched-row').count(), 12);
+    await page.evaluate(() => {
+      for (const row of document.querySelectorAll('#setSchedule .sched-row')) row.kept = true;
+    });
+    await openSettings(page);
+    assert.equal(await page.evaluate(() => [...document.querySelectorAll('#setSchedule .sched-row')].every((row) => row.kept)), true);
+    assert.equal(await unsaved(page), false);
+    await page.fill('#setSchedule .sched-row >> nth=11 >> .s-time', '21:30');
+    await page.click('#saveSettings');
+    const schedule = (await readStorage(page)).qingchuan_schedule_v1;
+    assert.equal(schedule.length, 12);
+    assert.equal(schedule[11].time, '21:30');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('drawn ahead again while a draft holds typing: the typing stays', async () => {
+    const page = await openProbed(PROFILE);
+    await openSettings(page);
+    await page.fill(routineTime, '06:00-07:00');
+    await page.click('.nav-btn[data-tab="today"]');
+    await page.evaluate(() => window.__settings.prepareSettings());
+    await openSettings(page);
+    assert.equal(await page.inputValue(routineTime), '06:00-07:00');
+    assert.equal(await unsaved(page), true);
+    await page.context().close();
+  });
 
   it('saveSettings() tells whether every write reached storage', async () => {
     const refuse = () => {

@@ -3,7 +3,7 @@
 // error logger and the responsive layout.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, readStorage, zonedTime } from '../lib/app.mjs';
+import { startApp, openHeld, readStorage, zonedTime } from '../lib/app.mjs';
 
 const PROFILE = { name: '小雨', gender: '女', birthday: '', startDate: '2026-09-01', stage: '三年级' };
 const text = (page, selector) => page.locator(selector).textContent();
@@ -211,6 +211,25 @@ describe('page skeleton', () => {
         await page.context().close();
       });
     }
+
+    it('once the page is idle the hidden tabs are drawn, and their first visit keeps what was drawn', async () => {
+      const page = await openHeld(app, '2026-08-05T10:00:00', { storage: { qingchuan_profile_v1: PROFILE } });
+      await page.clock.runFor(1000);
+      const lists = { check: '#taskList .task', read: '#readingNow > *', settings: '#setSchedule .sched-row' };
+      const counts = {};
+      for (const [tab, rows] of Object.entries(lists)) counts[tab] = await page.locator(rows).count();
+      assert.deepEqual(counts, { check: 6, read: 2, settings: 12 });
+      assert.deepEqual(await activeMarks(page), [['today'], ['tab-today']]);
+      for (const [tab, rows] of Object.entries(lists)) {
+        await page.evaluate((selector) => {
+          for (const row of document.querySelectorAll(selector)) row.kept = true;
+        }, rows);
+        await page.locator(`.nav-btn[data-tab="${tab}"]`).click();
+        assert.equal(await page.evaluate((selector) => [...document.querySelectorAll(selector)].every((row) => row.kept), rows), true, tab);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
 
     it('a restart opens on the today tab', async () => {
       const page = await app.open({ storage: { qingchuan_profile_v1: PROFILE } });

@@ -91,12 +91,14 @@ describe('time moves on in the open window', () => {
       }
     }
 
+    // A row the new day leaves as it was keeps its element; a row it changes
+    // (yesterday's tick gone) is drawn anew and the focus moves to it.
     const FOCUSED = [
-      ['today', '#todaySchedule .add-alarm-btn[data-idx="2"]'],
-      ['check', '#taskList input[data-task="read"]'],
+      ['today', '#todaySchedule .add-alarm-btn[data-idx="2"]', false],
+      ['check', '#taskList input[data-task="hw"]', true],
     ];
-    for (const [tab, selector] of FOCUSED) {
-      it(`the ${tab} tab keeps its scroll position, and focus moves to the redrawn control`, async () => {
+    for (const [tab, selector, replaced] of FOCUSED) {
+      it(`the ${tab} tab keeps its scroll position, and focus stays on the control (${replaced ? 'redrawn' : 'kept'})`, async () => {
         const page = await openHeld(app, FRIDAY_NIGHT, { storage: NIGHT_DATA, viewport: { width: 390, height: 480 } });
         await page.click(`.nav-btn[data-tab="${tab}"]`);
         await page.locator(selector).focus();
@@ -114,7 +116,7 @@ describe('time moves on in the open window', () => {
           focused: document.activeElement.matches(sel),
           scrollY,
         }), selector);
-        assert.deepEqual(after, { replaced: true, focused: true, scrollY: scrolled });
+        assert.deepEqual(after, { replaced, focused: true, scrollY: scrolled });
         await page.context().close();
       });
     }

@@ -111,6 +111,44 @@ describe('today tab', () => {
     await page.context().close();
   });
 
+  it('a redraw of the routine replaces only the rows that changed: a 🔔, a row deleted, a row added', async () => {
+    const page = await openAt(PROFILE, '2026-08-05T09:05:00');
+    // Rows on screen are marked on their elements; a redraw that keeps an
+    // element keeps its mark.
+    const markRows = () => page.evaluate(() => {
+      for (const slot of document.querySelectorAll('#todaySchedule .slot')) slot.kept = true;
+    });
+    const newRows = () => page.evaluate(() =>
+      [...document.querySelectorAll('#todaySchedule .slot')].filter((slot) => !slot.kept).map((slot) => slot.querySelector('.txt').textContent));
+    const sample = sampleList('schedule').map((row) => `${row.emoji} ${row.content}`);
+    const steps = [
+      ['🔔 on one row', async () => page.locator('#todaySchedule .slot', { hasText: '户外运动' }).locator('.add-alarm-btn').click(),
+        sample, ['💪 户外运动（跳绳/骑车/球类）']],
+      ['the fourth row deleted in the settings', async () => {
+        await page.click('.nav-btn[data-tab="settings"]');
+        await page.click('#setSchedule .sched-row >> nth=3 >> .del');
+        await page.click('#saveSettings');
+        await page.click('.nav-btn[data-tab="today"]');
+        // The rows after it point at the routine by their index, which moves.
+      }, sample.filter((_, i) => i !== 3), sample.slice(4)],
+      ['a row added in the settings', async () => {
+        await page.click('.nav-btn[data-tab="settings"]');
+        await page.click('#addScheduleRow');
+        await page.fill('#setSchedule .sched-row >> nth=-1 >> .s-content', '散步');
+        await page.click('#saveSettings');
+        await page.click('.nav-btn[data-tab="today"]');
+      }, [...sample.filter((_, i) => i !== 3), '📌 散步'], ['📌 散步']],
+    ];
+    for (const [name, act, shown, replaced] of steps) {
+      await markRows();
+      await act();
+      assert.deepEqual(await slotTexts(page), shown, name);
+      assert.deepEqual(await newRows(page), replaced, name);
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('a weekday row on a Monday becomes a weekday alarm; a row sharing only the start time removes that alarm', async () => {
     const storage = {
       ...PROFILE,

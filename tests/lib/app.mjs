@@ -22,9 +22,12 @@ export const CHROMIUM_ARGS = [
 
 export const DEFAULT_TIME_ZONE = 'Asia/Shanghai';
 
-/** Starts the server and the browser; call `close` in an `after` hook. */
-export async function startApp() {
-  const server = await startStaticServer(DIST);
+/**
+ * Starts the server and the browser; call `close` in an `after` hook. `dist`
+ * is the page build to serve (benchmarks compare another build with this one).
+ */
+export async function startApp({ dist = DIST } = {}) {
+  const server = await startStaticServer(dist);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 
   /**

@@ -42,6 +42,7 @@ function stubbed({ tab, failing = null } = {}) {
       if (section.view === failing) throw new Error('odd data');
     },
     show: section.show && (() => drawn.push(section.view + ' (shown)')),
+    prepare: section.prepare && (() => drawn.push(section.view + ' (prepared)')),
   }));
   const refresh = createRefresh(sections, { visibleTab: () => tab, report: (error) => reported.push(error.message) });
   return { refresh, drawn, reported };
@@ -101,6 +102,18 @@ describe('refresh table', () => {
       const { refresh, drawn } = stubbed({ tab: 'today' });
       refresh.showTab(tab);
       assert.deepEqual(drawn, views, String(tab));
+    }
+  });
+
+  it('a hidden tab is prepared by drawing its views, through their prepare where they have one', () => {
+    for (const [tab, views] of [
+      ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
+      ['read', ['reading', 'readingLog']],
+      ['settings', ['settings (prepared)']],
+    ]) {
+      const { refresh, drawn } = stubbed({ tab: 'today' });
+      refresh.prepareTab(tab);
+      assert.deepEqual(drawn, views, tab);
     }
   });
 

@@ -18,7 +18,7 @@ import { renderHolidayFigures } from '../views/holiday-figures.js';
 import { renderHolidayReading } from '../views/holiday-reading.js';
 import { renderReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
-import { renderSettingsEditors, showSettings } from '../views/settings/editors.js';
+import { prepareSettings, renderSettingsEditors, showSettings } from '../views/settings/editors.js';
 import { renderBackupList } from '../views/backup-list.js';
 import { renderParentLocks, renderParentState } from '../views/parent-locks.js';
 import { renderParentCard } from '../views/parent-card.js';
@@ -32,8 +32,9 @@ import { renderReminderSwitches } from '../views/reminder-switches.js';
 /**
  * One view: its name, the tab it sits on (null for the header, which is always
  * shown), what it reads, and its render; `show` draws it when its tab opens
- * (the render when not given).
- * @typedef {{ view: string, tab: string | null, reads: Input[], render: () => void, show?: () => void }} Section
+ * (the render when not given), `prepare` while its tab is hidden and the page
+ * idle, ahead of the tab's first showing (the render when not given).
+ * @typedef {{ view: string, tab: string | null, reads: Input[], render: () => void, show?: () => void, prepare?: () => void }} Section
  */
 
 /**
@@ -77,7 +78,7 @@ export const SECTIONS = [
   { view: 'weekProgress', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderWeekProgress },
   { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
-  { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings },
+  { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings, prepare: prepareSettings },
   { view: 'parentCard', tab: 'settings', reads: ['parent'], render: renderParentCard },
   { view: 'backupList', tab: 'settings', reads: ['backups'], render: renderBackupList },
   { view: 'reminderSwitches', tab: 'settings', reads: ['reminderSwitches'], render: renderReminderSwitches },
@@ -145,6 +146,18 @@ export function createRefresh(sections, { visibleTab, drawIn = (_tab, draw) => d
       drawAll(
         sections.filter((section) => section.tab === tab),
         (section) => (section.show ?? section.render)(),
+      );
+    },
+    /**
+     * Draws the views of a hidden tab ahead of its showing, which then finds
+     * their markup written and their figures worked out, and draws them again
+     * only where something changed since.
+     * @param {string} tab
+     */
+    prepareTab(tab) {
+      drawAll(
+        sections.filter((section) => section.tab === tab),
+        (section) => (section.prepare ?? section.render)(),
       );
     },
   };

@@ -5,6 +5,7 @@
 import { ensureDraft, store } from '../store/store.js';
 import { keepsBackups, loadBackupList } from '../store/backups.js';
 import { showRunningVersion } from '../views/update-card.js';
+import { whenIdle } from '../lib/when-idle.js';
 import { SECTIONS, createRefresh } from './refresh.js';
 
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -77,6 +78,17 @@ export function drawHeader() {
 /** Start-up step: the today tab, on screen at start, is drawn. */
 export function drawFirstTab() {
   refresh.showTab('today');
+}
+
+/**
+ * Start-up step: once the page is idle, the other tabs with views are drawn
+ * while hidden, one per idle moment, so that their first visit costs no more
+ * than a later one. A tab on screen by then needs none of it.
+ */
+export function prepareHiddenTabs() {
+  whenIdle(['check', 'read', 'settings'].map((tab) => () => {
+    if (visibleTab() !== tab) refresh.prepareTab(tab);
+  }));
 }
 
 /**

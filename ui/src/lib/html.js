@@ -66,9 +66,47 @@ export function markup(value) {
   return render(value);
 }
 
-// The markup each element was last given through `setMarkup`.
-/** @type {WeakMap<Element, { text: string, first: ChildNode | null, count: number }>} */
+// The markup each element was last given through `setMarkup`; for a list
+// written item by item, each item's markup too.
+/** @type {WeakMap<Element, { text: string, first: ChildNode | null, count: number, items: string[] | null }>} */
 const written = new WeakMap();
+
+/**
+ * Elements parsed from markup, or null when the markup does not give exactly
+ * `count` elements and nothing else.
+ * @param {string} text
+ * @param {number} count
+ */
+function parsedElements(text, count) {
+  const template = document.createElement('template');
+  template.innerHTML = text;
+  const nodes = [...template.content.childNodes];
+  return nodes.length === count && nodes.every((node) => node instanceof Element) ? nodes : null;
+}
+
+/**
+ * Replaces only the items of a list whose markup changed since the last
+ * write: the unchanged ones at its start and end stay, the run between them
+ * is parsed and put in their place. Returns false when the element's
+ * children are not one element per item of the last write, as this needs.
+ * @param {Element} element
+ * @param {string[]} before the items' markup of the last write
+ * @param {string[]} after the items' markup now
+ */
+function replaceChangedItems(element, before, after) {
+  if (element.childElementCount !== before.length || element.childNodes.length !== before.length) return false;
+  let start = 0;
+  while (start < before.length && start < after.length && before[start] === after[start]) start++;
+  let end = 0;
+  while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+  const fresh = parsedElements(after.slice(start, after.length - end).join(''), after.length - start - end);
+  if (!fresh) return false;
+  const next = element.children[before.length - end] ?? null;
+  for (const node of [...element.children].slice(start, before.length - end)) node.remove();
+  if (next) next.before(...fresh);
+  else element.append(...fresh);
+  return true;
+}
 
 /**
  * Writes markup into an element: the one way the page puts markup on screen.
@@ -78,14 +116,21 @@ const written = new WeakMap();
  * frame, and a tab that is drawn again on every visit mostly shows what it
  * showed before. Forms pass `reuse: false`, since their fields may hold typing
  * that a redraw must replace.
+ *
+ * With `perItem`, `value` is a list whose items are one element each (rows
+ * whose only state is what their markup says): of a list written this way
+ * before, only the rows that changed are replaced, so a tick or a 🔔 redraws
+ * and repaints one row, not the whole list.
  * @param {Element} element
  * @param {unknown} value an `html` result, a list of them, or text (escaped)
- * @param {{ reuse?: boolean }} [options]
+ * @param {{ reuse?: boolean, perItem?: boolean }} [options]
  */
-export function setMarkup(element, value, { reuse = true } = {}) {
-  const text = markup(value);
+export function setMarkup(element, value, { reuse = true, perItem = false } = {}) {
+  const items = perItem && Array.isArray(value) ? value.map(render) : null;
+  const text = items ? items.join('') : markup(value);
   const last = written.get(element);
-  if (reuse && last && last.text === text && last.first === element.firstChild && last.count === element.childNodes.length) return;
-  element.innerHTML = text;
-  written.set(element, { text, first: element.firstChild, count: element.childNodes.length });
+  const unchanged = last && last.first === element.firstChild && last.count === element.childNodes.length;
+  if (reuse && unchanged && last.text === text) return;
+  if (!(reuse && unchanged && items && last.items && replaceChangedItems(element, last.items, items))) element.innerHTML = text;
+  written.set(element, { text, first: element.firstChild, count: element.childNodes.length, items });
 }

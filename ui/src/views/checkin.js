@@ -31,7 +31,7 @@ export function renderCheckIn() {
   const list = document.getElementById('taskList');
   if (list) {
     const todayMap = dayMapOf(state.taskCheck, today);
-    setMarkup(list, taskRows(state.tasks).map((task) => taskRow(task, todayMap)));
+    setMarkup(list, taskRows(state.tasks).map((task) => taskRow(task, todayMap)), { perItem: true });
   }
 }
 

@@ -24,6 +24,7 @@ export function renderWeekMilestones() {
         : html`<span class="m-wait">未到期</span>`;
       return html`<div class="milestone"><span class="m-date">${monthDay(m.date)}</span><span class="m-name">${statusIcon(m.achieved, m.due)}${m.name}</span>${action}</div>`;
     }),
+    { perItem: true },
   );
 }
 
@@ -39,6 +40,7 @@ export function renderMilestoneChecklist() {
       (m) =>
         html`<div class="milestone"><span class="m-date">${monthDay(m.date)}</span><span class="m-name">${m.name}</span><button type="button" class="btn small${m.achieved ? ' soft' : ''}" data-milestone="${m.key}">${m.achieved ? '✅ 已达成' : '标记达成'}</button></div>`,
     ),
+    { perItem: true },
   );
 }
 

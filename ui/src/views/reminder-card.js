@@ -27,7 +27,7 @@ function stateMarkup(row) {
   return '';
 }
 
-/** Draws today's reminder card from the saved alarms; unchanged rows are kept. */
+/** Draws today's reminder card from the saved alarms; unchanged rows keep their elements. */
 export function renderTodayReminders() {
   const box = document.getElementById('todayAlarms');
   if (!box) return;
@@ -47,8 +47,9 @@ export function renderTodayReminders() {
     </div>`,
   );
   // A count that cannot be worked out (a time typed in another form) shows "?".
-  const nextLine = next
-    ? html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`
-    : '';
-  setMarkup(box, html`${items}${nextLine}`);
+  if (next) {
+    items.push(html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`);
+  }
+  // A new minute changes the countdown line and a row or two; the rest stay.
+  setMarkup(box, items, { perItem: true });
 }

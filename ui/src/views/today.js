@@ -74,7 +74,7 @@ export function renderTodayRoutine() {
     if (isDayTypeToday(asRecord(row).day, moment)) slots.push(slotMarkup(row, idx, hasAlarm(row)));
   });
   const scheduleBox = document.getElementById('todaySchedule');
-  if (scheduleBox) setMarkup(scheduleBox, slots);
+  if (scheduleBox) setMarkup(scheduleBox, slots, { perItem: true });
   const progressTag = document.getElementById('todayProgressTag');
   if (progressTag) progressTag.textContent = `${slots.length} 项`;
 }
@@ -83,7 +83,7 @@ export function renderTodayRoutine() {
 export function renderTodayTasks() {
   const tasks = Array.isArray(state.tasks) ? state.tasks : [];
   const taskBox = document.getElementById('todayTasks');
-  if (taskBox) setMarkup(taskBox, tasks.map(taskMarkup));
+  if (taskBox) setMarkup(taskBox, tasks.map(taskMarkup), { perItem: true });
   const taskTag = document.getElementById('todayTaskTag');
   if (taskTag) taskTag.textContent = `${tasks.length} 项`;
 }

@@ -177,8 +177,22 @@ function fill(id, rows) {
 /** Rebuilds every editor of the settings tab from the draft (made first when
  *  there is none) and refills the profile fields. */
 export function renderSettings() {
+  drawEditors(editorDraft());
+}
+
+/**
+ * Ahead of the tab's first showing: the editors are drawn from what a draft
+ * made now would hold, without making one, so that showing the tab finds
+ * them drawn. Once there is a draft the rows may hold edits; they are left
+ * to it.
+ */
+export function prepareSettings() {
+  if (!getDraft()) drawEditors(editableDraft(draftOfStore()));
+}
+
+/** @param {Draft} draft */
+function drawEditors(draft) {
   closeIconPicker();
-  const draft = editorDraft();
   fillProfileFields(draft.profile);
   fill('setSchedule', draft.schedule.map((/** @type {unknown} */ _, /** @type {number} */ i) => scheduleRowView(entryOf(draft.schedule, i), i)));
   const summary = document.getElementById('scheduleProp');
@@ -190,7 +204,7 @@ export function renderSettings() {
     draft.shortTermMilestones.map((/** @type {unknown} */ _, /** @type {number} */ i) => milestoneRowView(entryOf(draft.shortTermMilestones, i), i)),
   );
   fill('setReadingPlans', draft.readingPlans.map((/** @type {unknown} */ _, /** @type {number} */ i) => readingPlanRowView(entryOf(draft.readingPlans, i), i)));
-  rowsDrawn();
+  rowsDrawn(draft);
 }
 
 /** After a change of the draft: the editors are rebuilt unless their rows

@@ -137,9 +137,13 @@ export function rowsShowDraft() {
   return shownDraft === JSON.stringify(editorDraft());
 }
 
-/** The rows have just been drawn from the draft. */
-export function rowsDrawn() {
-  shownDraft = JSON.stringify(editorDraft());
+/**
+ * The rows have just been drawn from the draft, or from `drawn` (what a
+ * draft made now would hold) before there is one.
+ * @param {Draft} [drawn]
+ */
+export function rowsDrawn(drawn = editorDraft()) {
+  shownDraft = JSON.stringify(drawn);
 }
 
 /** The next change of the draft redraws the rows whatever they show. */
