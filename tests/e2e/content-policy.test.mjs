@@ -32,7 +32,7 @@ describe('content security policy in the browser', () => {
   });
 
   it('the page holds the build\'s policy and a session through every tab, a print and an export is refused nothing', async () => {
-    const page = await app.open({ storage: PROFILE, init: RECORD_VIOLATIONS });
+    const page = await app.open({ storage: PROFILE, init: RECORD_VIOLATIONS, serviceWorkers: 'allow' });
     assert.equal(await page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content'), POLICY);
     // The offline worker registers from the page's own origin.
     assert.equal(await page.evaluate(() => navigator.serviceWorker.ready.then((registration) => registration.active.scriptURL.endsWith('/sw.js'))), true);

@@ -112,7 +112,7 @@ describe('unsaved settings edits', () => {
   const PROFILE = { qingchuan_profile_v1: { name: '小雨', gender: '女', birthday: '', stage: '三年级', startDate: '2026-08-01' } };
 
   async function openProbed(storage, options = {}) {
-    const page = await openHeld(app, NOW, { storage, serviceWorkers: 'block', ...options });
+    const page = await openHeld(app, NOW, { storage, ...options });
     await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.fulfill({ contentType: 'text/javascript', body: bundle }));
     await page.reload();
     await page.waitForFunction(() => window.__settings !== undefined);

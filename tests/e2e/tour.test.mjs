@@ -231,7 +231,7 @@ describe('install prompt', () => {
   const promptShown = (page) => page.$eval('#installPromptOverlay', (el) => getComputedStyle(el).display !== 'none');
 
   it('in a browser: registers the offline worker and offers "添加到主屏幕" after the tour', async () => {
-    const page = await app.open({ storage: NAMED, init: offerInstallInit });
+    const page = await app.open({ storage: NAMED, init: offerInstallInit, serviceWorkers: 'allow' });
     assert.deepEqual(await page.evaluate(() => window.__workers), ['./sw.js']);
     assert.equal(await page.evaluate(() => window.__offerInstall()), true, "the browser's own banner is held back");
     assert.equal(await promptShown(page), false);
@@ -250,7 +250,7 @@ describe('install prompt', () => {
   });
 
   it('in a browser without an install offer: the tour ends with no prompt', async () => {
-    const page = await app.open({ storage: NAMED, init: offerInstallInit });
+    const page = await app.open({ storage: NAMED, init: offerInstallInit, serviceWorkers: 'allow' });
     await startFromSettings(page);
     await page.click('#tourSkip');
     assert.equal(await promptShown(page), false);
@@ -258,7 +258,7 @@ describe('install prompt', () => {
   });
 
   it('inside the desktop host: no worker registered and no prompt, even when offered', async () => {
-    const page = await app.open({ storage: NAMED, init: `(${offerInstallInit})(); (${desktopHostInit})();` });
+    const page = await app.open({ storage: NAMED, init: `(${offerInstallInit})(); (${desktopHostInit})();`, serviceWorkers: 'allow' });
     assert.deepEqual(await page.evaluate(() => window.__workers), []);
     await page.evaluate(() => window.__offerInstall());
     await startFromSettings(page);

@@ -41,7 +41,7 @@ describe('software update check', () => {
 
   /** Opens the page with the endpoint routed to `target`; records every request body sent. */
   async function openRouted(target, options = {}) {
-    const page = await app.open({ serviceWorkers: 'block', storage: PROFILE, ...options });
+    const page = await app.open({ storage: PROFILE, ...options });
     page.sent = [];
     await page.route(ENDPOINT, async (route) => {
       page.sent.push(route.request().postData());
@@ -64,7 +64,7 @@ describe('software update check', () => {
   }
 
   it('shows the running version and platform after the first settings render', async () => {
-    const page = await app.open({ serviceWorkers: 'block', storage: PROFILE });
+    const page = await app.open({ storage: PROFILE });
     assert.equal(await page.textContent('#updateVersion'), '—');
     await page.click('.nav-btn[data-tab="settings"]');
     await page.waitForFunction(() => document.getElementById('updateVersion').textContent !== '—');
@@ -129,7 +129,7 @@ describe('software update check', () => {
   });
 
   it('keeps the button disabled while the check is under way', async () => {
-    const page = await app.open({ serviceWorkers: 'block', storage: PROFILE });
+    const page = await app.open({ storage: PROFILE });
     let release;
     const held = new Promise((resolve) => (release = resolve));
     await page.route(ENDPOINT, async (route) => {
@@ -203,7 +203,7 @@ describe('software update check', () => {
     ];
     for (const c of cases) {
       it(`${c.name} gives the new version without a download link`, async () => {
-        const page = await app.open({ serviceWorkers: 'block', storage: PROFILE });
+        const page = await app.open({ storage: PROFILE });
         await page.route(ENDPOINT, (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(c.body) }));
         await page.click('.nav-btn[data-tab="settings"]');
         const status = await check(page);
@@ -220,7 +220,7 @@ describe('software update check', () => {
     ];
     for (const c of failures) {
       it(`${c.name} counts as a failed check`, async () => {
-        const page = await app.open({ serviceWorkers: 'block', storage: PROFILE });
+        const page = await app.open({ storage: PROFILE });
         await page.route(ENDPOINT, (route) => route.fulfill({ status: c.status, contentType: 'application/json', body: c.body }));
         await page.click('.nav-btn[data-tab="settings"]');
         const status = await check(page);

@@ -37,9 +37,10 @@ export async function startApp({ dist = DIST } = {}) {
    * - time: the fake clock's start, a local time text such as '2026-08-05T10:00:00'
    *   in the given time zone, or a Date. Pass clock: false to keep the real clock.
    * - viewport, timezoneId, init (a script run before the page's own, on every load).
-   * - serviceWorkers: 'block' keeps the page's offline worker out. Requests that
-   *   pass through a worker are not seen by page.route, so tests that route the
-   *   page's requests block it.
+   * - serviceWorkers: 'allow' lets the page register its offline worker, which
+   *   then fetches and caches every file of the page. Kept out by default: that
+   *   costs each test's start a tenth more, and requests that pass through a
+   *   worker are not seen by page.route.
    * Returns the page; `page.errors` collects uncaught errors and console errors.
    */
   async function open({
@@ -50,7 +51,7 @@ export async function startApp({ dist = DIST } = {}) {
     viewport = { width: 1024, height: 720 },
     init = null,
     path: pagePath = 'index.html',
-    serviceWorkers = 'allow',
+    serviceWorkers = 'block',
   } = {}) {
     const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers });
     const seeded = Object.fromEntries(
