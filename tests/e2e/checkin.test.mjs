@@ -1,6 +1,6 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, readStorage, answerDialogs } from '../lib/app.mjs';
+import { startApp, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
 
 const TASKS = [
   { id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' },
@@ -111,6 +111,9 @@ describe('check tab', () => {
       const page = await openCheck({
         storage: { qingchuan_taskcheck_v1: { '2026-08-04': { hw: true }, '2026-08-05': { hw: true, math: false } } },
       });
+      // Held still, so that the ten seconds pass on the fake clock alone,
+      // however long a click takes on a busy machine.
+      await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
       const undo = page.locator('.toast .toast-action');
       await page.click('#resetTodayBtn');
       assert.equal(await page.locator('.toast.with-action span').textContent(), '已重置今日打卡');

@@ -109,7 +109,7 @@ describe('refresh table', () => {
     for (const [tab, views] of [
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
-      ['settings', ['settings (prepared)']],
+      ['settings', ['settings (prepared)', 'parentCard', 'backupList', 'reminderSwitches']],
     ]) {
       const { refresh, drawn } = stubbed({ tab: 'today' });
       refresh.prepareTab(tab);
