@@ -148,6 +148,7 @@ console.log(`${'today 🔔'.padEnd(10)} ${''.padStart(9)} ${figure(rebuilt.min)}
 // The holiday overview on the check tab. Each action is timed from its click
 // through the redraw its change queued and the style and layout pass after it.
 await visit(page, 'check');
+/** Prints and returns the median of clicks on the selectors in turn. */
 async function timeClicks(name, selectors) {
   const samples = [];
   for (let round = 0; round < ROUNDS + 3; round++) {
@@ -162,10 +163,17 @@ async function timeClicks(name, selectors) {
   }
   const { min, median: mid, p95 } = stats(samples);
   console.log(`${name.padEnd(10)} ${''.padStart(9)} ${figure(min)} ${figure(mid)} ${figure(p95)}`);
+  return mid;
 }
-await timeClicks('check ✓', ['#taskList input[data-task="t0"]']);
+const tick = await timeClicks('check ✓', ['#taskList input[data-task="t0"]']);
 await timeClicks('month ‹ ›', ['[data-month-step="-1"]', '[data-month-step="1"]']);
 await timeClicks('day tap', ['#ovCalendar tr:nth-child(2) [data-day]', '#ovCalendar tr:nth-child(3) [data-day]']);
+// The overview's own share of a tick: the same ticks with its calendar,
+// figures and reading boxes taken out of the page, whose views then draw
+// nothing (the figures are still worked out once).
+await page.evaluate(() => document.querySelectorAll('#ovCalendar, #ovFigures, #ovReading').forEach((box) => box.remove()));
+const bare = await timeClicks('check ✓ -ov', ['#taskList input[data-task="t0"]']);
+console.log(`${'overview'.padEnd(10)} ${''.padStart(9)} ${''.padStart(9)} ${figure(tick - bare)}   (its share of a tick's median)`);
 if (page.errors.length) console.log('page errors:', page.errors);
 await app.close();
 
