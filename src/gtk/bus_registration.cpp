@@ -1,5 +1,7 @@
 #include "gtk/bus_registration.h"
 
+#include <initializer_list>
+
 namespace qingchuan::gtk {
 
 namespace {
@@ -7,11 +9,16 @@ namespace {
 constexpr int kAttempts = 20;
 constexpr gulong kPauseMicroseconds = 50000;
 
-// The errors of a registration whose name owner left the bus in the middle.
-bool owner_left(const GError* error) {
-  return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
-         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+// The errors of a registration whose name owner is leaving the bus: it left
+// in the middle, or it has already taken its actions down and still owns the
+// name for the moment before it ends.
+bool owner_leaving(const GError* error) {
+  for (const GDBusError code :
+       {G_DBUS_ERROR_NO_REPLY, G_DBUS_ERROR_SERVICE_UNKNOWN, G_DBUS_ERROR_NAME_HAS_NO_OWNER,
+        G_DBUS_ERROR_UNKNOWN_METHOD, G_DBUS_ERROR_UNKNOWN_OBJECT, G_DBUS_ERROR_UNKNOWN_INTERFACE}) {
+    if (g_error_matches(error, G_DBUS_ERROR, code)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -20,12 +27,11 @@ bool register_on_bus(GApplication* app, GError** error) {
   for (int attempt = 1;; ++attempt) {
     GError* failure = nullptr;
     if (g_application_register(app, nullptr, &failure)) return true;
-    if (attempt == kAttempts || !owner_left(failure)) {
+    if (attempt == kAttempts || !owner_leaving(failure)) {
       g_propagate_error(error, failure);
       return false;
     }
-    g_message("the running instance left the session bus while this start asked it (%s); asking again",
-              failure->message);
+    g_message("the running instance is leaving the session bus (%s); asking again", failure->message);
     g_error_free(failure);
     g_usleep(kPauseMicroseconds);
   }

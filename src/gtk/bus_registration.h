@@ -2,10 +2,11 @@
 // the session bus, and later starts hand their command line to it.
 //
 // A start that comes while the running instance is ending finds the name
-// still owned, asks its owner for its actions and gets no answer: the owner
-// leaves the bus without replying, or is gone before the question arrives.
-// GLib then fails the registration and the start would end with nothing
-// shown. Such a start asks again, a few times, and finds the name free.
+// still owned and asks its owner for its actions, which it no longer has:
+// the owner has taken them down, leaves the bus without replying, or is gone
+// before the question arrives. GLib then fails the registration and the
+// start would end with nothing shown. Such a start asks again, a few times,
+// and finds the name free.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,5 +1,6 @@
 // Starts that meet a running instance on a private session bus: one that
-// answers, and one that is ending and leaves the bus without answering.
+// answers, and ones that are ending: one leaves the bus without answering,
+// one has taken its actions down and leaves a moment later.
 #include "gtk/bus_registration.h"
 
 #include <gio/gio.h>
@@ -15,7 +16,7 @@ constexpr const char* kId = "com.qingchuan.RegistrationTest";
 constexpr const char* kPath = "/com/qingchuan/RegistrationTest";
 
 // What a running instance does when a later start asks for its actions.
-enum class Owner { kAnswers, kLeavesWithoutAnswer };
+enum class Owner { kAnswers, kLeavesWithoutAnswer, kLeavesAfterTakingActionsDown };
 
 // Owns the app's name on its own connection, served by its own thread.
 class RunningInstance {
@@ -66,10 +67,32 @@ class RunningInstance {
     g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
   }
 
+  // Leaves the bus a moment after a question reaches it, which GDBus
+  // answers as one for an object that does not exist.
+  static GDBusMessage* leave_soon(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer self) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      auto* instance = static_cast<RunningInstance*>(self);
+      g_autoptr(GSource) later = g_timeout_source_new(200);
+      g_source_set_callback(
+          later,
+          [](gpointer connection) {
+            g_dbus_connection_close(G_DBUS_CONNECTION(connection), nullptr, nullptr, nullptr);
+            return G_SOURCE_REMOVE;
+          },
+          instance->connection_, nullptr);
+      g_source_attach(later, instance->context_);
+    }
+    return message;
+  }
+
   void serve() {
     actions_ = g_simple_action_group_new();
     if (behaviour_ == Owner::kAnswers) {
       g_dbus_connection_export_action_group(connection_, kPath, G_ACTION_GROUP(actions_), nullptr);
+      return;
+    }
+    if (behaviour_ == Owner::kLeavesAfterTakingActionsDown) {
+      g_dbus_connection_add_filter(connection_, &leave_soon, this, nullptr);
       return;
     }
     static GDBusInterfaceVTable leaving{};
@@ -123,19 +146,29 @@ TEST_F(BusRegistration, ALaterStartHandsOverToAnInstanceThatAnswers) {
 }
 
 TEST_F(BusRegistration, AStartDuringTheRunningInstancesEndBecomesTheRunningInstance) {
-  {
-    // The fixture shows the fault: GLib alone gives up on such a start.
-    RunningInstance running(Owner::kLeavesWithoutAnswer);
+  const struct {
+    Owner ending;
+    GDBusError glib_alone;
+  } cases[] = {
+      {Owner::kLeavesWithoutAnswer, G_DBUS_ERROR_NO_REPLY},
+      {Owner::kLeavesAfterTakingActionsDown, G_DBUS_ERROR_UNKNOWN_METHOD},
+  };
+  for (const auto& [ending, glib_alone] : cases) {
+    SCOPED_TRACE(static_cast<int>(ending));
+    {
+      // The fixture shows the fault: GLib alone gives up on such a start.
+      RunningInstance running(ending);
+      g_autoptr(GApplication) app = g_application_new(kId, G_APPLICATION_HANDLES_COMMAND_LINE);
+      g_autoptr(GError) error = nullptr;
+      EXPECT_FALSE(g_application_register(app, nullptr, &error));
+      EXPECT_TRUE(g_error_matches(error, G_DBUS_ERROR, glib_alone)) << (error ? error->message : "registered");
+    }
+    RunningInstance running(ending);
     g_autoptr(GApplication) app = g_application_new(kId, G_APPLICATION_HANDLES_COMMAND_LINE);
     g_autoptr(GError) error = nullptr;
-    EXPECT_FALSE(g_application_register(app, nullptr, &error));
-    EXPECT_TRUE(g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY)) << error->message;
+    ASSERT_TRUE(register_on_bus(app, &error)) << error->message;
+    EXPECT_FALSE(g_application_get_is_remote(app));
   }
-  RunningInstance running(Owner::kLeavesWithoutAnswer);
-  g_autoptr(GApplication) app = g_application_new(kId, G_APPLICATION_HANDLES_COMMAND_LINE);
-  g_autoptr(GError) error = nullptr;
-  ASSERT_TRUE(register_on_bus(app, &error)) << error->message;
-  EXPECT_FALSE(g_application_get_is_remote(app));
 }
 
 }  // namespace
