@@ -104,7 +104,10 @@ describe('automatic backups in the desktop host', () => {
     assert.equal(first.value?.written, true, JSON.stringify(first));
     assert.match(first.value.name, NAME);
     // Named by the local clock, to the second.
-    const named = [nameAt(new Date(before - 1000)), nameAt(new Date(before)), nameAt(new Date()), nameAt(new Date(Date.now() + 1000))];
+    // Every second from just before the call to just after it; on a busy
+    // machine the call can take more than one.
+    const named = [];
+    for (let at = before - 1000; at <= Date.now() + 1000; at += 1000) named.push(nameAt(new Date(at)));
     assert.ok(named.includes(first.value.name.replace(/(-\d{6})-\d+\.json$/, '$1.json')), `${first.value.name} is not ${named}`);
     assert.deepEqual(files(), [first.value.name]);
     assert.equal(readFileSync(join(folder, first.value.name), 'utf8'), text);
