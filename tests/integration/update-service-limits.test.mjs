@@ -228,3 +228,19 @@ describe('update service limits', { timeout: 60_000 }, () => {
     assert.ok(Number(backlog) >= 128, `backlog ${backlog}`);
   });
 });
+
+// A stop right after the start came before the server ran its loop and was
+// lost about once in two hundred starts; the service then ran on until killed.
+describe('update service stop', () => {
+  test('SIGTERM right after it says it listens ends it, start after start', { timeout: 60_000 }, async () => {
+    for (let start = 0; start < 300; start++) {
+      const service = await startUpdateService({ releases: RELEASES });
+      const ended = service.stop().then(() => true);
+      const late = sleep(5000, false, { ref: false });
+      if (!(await Promise.race([ended, late]))) {
+        process.kill(service.pid, 'SIGKILL');
+        assert.fail(`start ${start}: still running 5 s after SIGTERM`);
+      }
+    }
+  });
+});

@@ -2,6 +2,7 @@
 // file. It listens on 127.0.0.1 only; a public deployment puts a TLS proxy in
 // front of it. Port 0 picks a free port, which is printed on the first line of
 // standard output so that a test or a supervisor can connect to it.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -161,12 +162,17 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening on http://" << kHost << ":" << port << std::endl;
 
-  std::thread stopper([&server, stop_signals] {
+  std::atomic<bool> ended{false};
+  std::thread stopper([&server, &ended, stop_signals] {
     int received = 0;
     sigwait(&stop_signals, &received);
+    // The library's stop() does nothing until the server runs: a signal that
+    // comes right after the start waits for it, or it would be lost.
+    while (!ended && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
   });
   const bool served = server.listen_after_bind();
+  ended = true;
   // listen_after_bind only returns after stop() or a failure; a failure still
   // has to release the waiting thread.
   if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
