@@ -8,6 +8,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import config from '../build-config.json' with { type: 'json' };
+import { cardShadowPng } from './card-shadow.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const ui = path.join(root, 'ui');
@@ -36,21 +37,32 @@ async function bundle(entry, extra = {}) {
     write: false,
     outdir: path.join(dist, 'assets'),
     entryNames: '[name]-[hash]',
+    assetNames: '[name]-[hash]',
     legalComments: 'none',
     charset: 'utf8',
     logLevel: 'warning',
     ...extra,
   });
-  const [file] = result.outputFiles;
-  await writeFile(file.path, file.contents);
-  return './assets/' + path.basename(file.path);
+  for (const file of result.outputFiles) await writeFile(file.path, file.contents);
+  const [main] = result.outputFiles.filter((file) => path.basename(file.path).startsWith('index-'));
+  return './assets/' + path.basename(main.path);
 }
+
+// The style sheet's `url(card-shadow.png)`: the picture worked out from the
+// shadow's numbers at each build, written beside the sheet with a hashed name.
+const cardShadow = {
+  name: 'card-shadow',
+  setup(builder) {
+    builder.onResolve({ filter: /^card-shadow\.png$/ }, (args) => ({ path: args.path, namespace: 'card-shadow' }));
+    builder.onLoad({ filter: /.*/, namespace: 'card-shadow' }, () => ({ contents: cardShadowPng(), loader: 'file' }));
+  },
+};
 
 await rm(dist, { recursive: true, force: true });
 await mkdir(path.join(dist, 'assets', 'icons'), { recursive: true });
 
 const script = await bundle(path.join(ui, 'src', 'main.js'), { format: 'esm', target: ['chrome109', 'safari16'] });
-const sheet = await bundle(path.join(ui, 'style.css'), { loader: { '.css': 'css' }, target: ['chrome109', 'safari16'] });
+const sheet = await bundle(path.join(ui, 'style.css'), { loader: { '.css': 'css' }, plugins: [cardShadow], target: ['chrome109', 'safari16'] });
 
 const policy = contentSecurityPolicy();
 const page = (await readFile(path.join(ui, 'index.html'), 'utf8'))

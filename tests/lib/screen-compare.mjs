@@ -15,3 +15,22 @@ export function looksSame(fileA, fileB) {
   const size = spawnSync('identify', ['-format', '%w %h', fileA], { encoding: 'utf8' }).stdout.split(' ').map(Number);
   return differing <= (size[0] * size[1]) / 1000;
 }
+
+function measure(metric, fileA, fileB, extra = []) {
+  const result = spawnSync('compare', ['-metric', metric, ...extra, fileA, fileB, 'null:'], { encoding: 'utf8' });
+  if (result.status > 1) throw new Error(`compare failed: ${result.stderr}`);
+  return result.stderr;
+}
+
+/**
+ * How two captures of the same size differ: `peak`, the largest difference of
+ * a colour channel in steps of 0–255, and `over`, how many pixels differ by
+ * more than `levels` steps, of `total`.
+ */
+export function differences(fileA, fileB, levels) {
+  const peak = Math.round(Number.parseFloat(/\(([\d.e-]+)\)/.exec(measure('PAE', fileA, fileB))?.[1] ?? 'NaN') * 255);
+  const over = Number.parseFloat(measure('AE', fileA, fileB, ['-fuzz', `${(levels / 255) * 100 + 0.01}%`]));
+  const [width, height] = spawnSync('identify', ['-format', '%w %h', fileA], { encoding: 'utf8' }).stdout.split(' ').map(Number);
+  if (!Number.isFinite(peak) || !Number.isFinite(over)) throw new Error(`compare gave no figure for ${fileA} and ${fileB}`);
+  return { peak, over, total: width * height };
+}

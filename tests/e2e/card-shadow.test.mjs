@@ -1,0 +1,80 @@
+// The cards' shadow is a picture stretched around each card; it must look like
+// the blurred box-shadow it stands in for, in every theme, on wide and narrow
+// windows (where the settings' save bar, pinned above the bottom bar, keeps a
+// shadow of its own).
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp } from '../lib/app.mjs';
+
+// The shadow as a box-shadow, put back under the page's own rules.
+const BOX_SHADOW_RULES = [
+  '.card::before { content: none !important; }',
+  '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
+];
+
+const SAVED = {
+  qingchuan_profile_v1: { name: '小雨', startDate: '2026-07-01' },
+  qingchuan_schedule_v1: [
+    { time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息' },
+    { time: '08:00-09:00', content: '晨读', emoji: '📖', type: '学习' },
+  ],
+  qingchuan_tasks_v1: [{ id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' }],
+};
+
+const VIEWS = [
+  { theme: 'warm', tab: 'today', viewport: { width: 1024, height: 720 } },
+  { theme: 'cool', tab: 'check', viewport: { width: 1024, height: 720 } },
+  { theme: 'hi', tab: 'read', viewport: { width: 1024, height: 720 } },
+  { theme: 'warm', tab: 'settings', viewport: { width: 390, height: 844 } },
+];
+
+/** Per channel, the largest difference of two screenshots and how many pixels differ by more than `step`. */
+async function compare(blank, first, second, step) {
+  return blank.evaluate(async ([a, b, limit]) => {
+    const pixels = async (base64) => {
+      const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))]));
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    let largest = 0;
+    let over = 0;
+    for (let i = 0; i < x.length; i += 4) {
+      const d = Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2]));
+      largest = Math.max(largest, d);
+      if (d > limit) over++;
+    }
+    return { largest, over, total: x.length / 4 };
+  }, [first.toString('base64'), second.toString('base64'), step]);
+}
+
+describe('card shadow', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(() => app.close());
+
+  for (const { theme, tab, viewport } of VIEWS) {
+    it(`looks like the box-shadow it replaces: ${theme}, ${tab}, ${viewport.width} px wide`, async () => {
+      const page = await app.open({ storage: { ...SAVED, undefined: theme }, viewport });
+      await page.click(`.nav-btn[data-tab="${tab}"]`);
+      await page.clock.runFor(1000);
+      const shot = () => page.screenshot({ animations: 'disabled', caret: 'hide' });
+      const picture = await shot();
+      await page.evaluate((rules) => rules.forEach((rule) => document.styleSheets[0].insertRule(rule, 0)), BOX_SHADOW_RULES);
+      const blurred = await shot();
+      const blank = await page.context().newPage();
+      const { largest, over, total } = await compare(blank, picture, blurred, 2);
+      // Blurs differ by a step or two; the card's edge, at a fraction of a
+      // pixel, by a few more on a few pixels. A misplaced or missing shadow
+      // differs by ten steps and more along whole edges.
+      assert.ok(largest <= 8, `largest difference ${largest}`);
+      assert.ok(over < total / 1000, `${over} of ${total} pixels differ by more than 2`);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+});

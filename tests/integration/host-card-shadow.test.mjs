@@ -1,0 +1,79 @@
+// The cards' shadow in the real window: WebKitGTK draws the picture stretched
+// around each card as it drew the blurred box-shadow it replaced (which it
+// blurred again at every paint, on the processor).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+import { HostSession, makeHome, requirePrerequisites, startDesktop } from './lib/host-session.mjs';
+import { Window } from './lib/journey.mjs';
+import { differences } from '../lib/screen-compare.mjs';
+
+const BOX_SHADOW_RULES = [
+  '.card::before { content: none !important; }',
+  '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
+];
+
+const SAVED = {
+  qingchuan_profile_v1: { name: '小雨', startDate: '2026-07-01' },
+  qingchuan_schedule_v1: [
+    { time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息' },
+    { time: '08:00-09:00', content: '晨读', emoji: '📖', type: '学习' },
+  ],
+  qingchuan_tasks_v1: [{ id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' }],
+};
+
+describe('card shadow in the desktop window', () => {
+  let home;
+  let desktop;
+  let host;
+  let page;
+
+  before(async () => {
+    requirePrerequisites();
+    home = makeHome();
+    desktop = await startDesktop(home);
+    host = await HostSession.start(desktop);
+    page = new Window(host);
+    await page.seed(SAVED);
+  });
+
+  after(async () => {
+    await host?.quit();
+    await desktop?.stop();
+    home?.remove();
+  });
+
+  /** Captures the main area under the header, beside the navigation and short of the overlay scroll bar,
+   *  which WebKit shows for a moment after a change (and the header's clock moves on). */
+  async function capture(file) {
+    const r = await host.execute(`const header = document.querySelector('.app-header').getBoundingClientRect();
+      const nav = document.querySelector('.app-nav').getBoundingClientRect();
+      return { x: Math.ceil(nav.right), y: Math.ceil(header.bottom), w: innerWidth - 16 - Math.ceil(nav.right), h: innerHeight - Math.ceil(header.bottom) };`);
+    const win = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(host.hostPid)], { env: desktop.env, encoding: 'utf8' })
+      .stdout.trim().split('\n').pop();
+    const path = join(home.root, file);
+    spawnSync('import', ['-window', win, '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', path], { env: desktop.env });
+    return path;
+  }
+
+  for (const [theme, tab] of [['warm', 'today'], ['hi', 'check']]) {
+    test(`looks like the box-shadow it replaces: ${theme}, ${tab}`, async () => {
+      await page.execute(`document.querySelector('.theme-btn[data-theme="${theme}"]').click();
+        document.querySelector('.nav-btn[data-tab="${tab}"]').click();
+        document.activeElement?.blur();`);
+      // The tab's fade-in and the theme's transitions run on the wall clock.
+      await delay(600);
+      const picture = await capture(`${theme}-picture.png`);
+      await page.execute('for (const rule of arguments[0]) document.styleSheets[0].insertRule(rule, 0);', BOX_SHADOW_RULES);
+      await delay(200);
+      const blurred = await capture(`${theme}-blurred.png`);
+      await page.execute('for (const _ of arguments[0]) document.styleSheets[0].deleteRule(0);', BOX_SHADOW_RULES);
+      const { peak, over, total } = differences(picture, blurred, 2);
+      assert.ok(peak <= 8, `largest difference ${peak}`);
+      assert.ok(over < total / 1000, `${over} of ${total} pixels differ by more than 2`);
+    });
+  }
+});
