@@ -212,7 +212,7 @@ describe('page skeleton', () => {
       });
     }
 
-    it('once the page is idle the hidden tabs are drawn, and their first visit keeps what was drawn', async () => {
+    it('once the page is idle the hidden tabs are drawn and laid out unseen, and their first visit keeps what was drawn', async () => {
       const page = await openHeld(app, '2026-08-05T10:00:00', { storage: { qingchuan_profile_v1: PROFILE } });
       await page.clock.runFor(1000);
       const lists = { check: '#taskList .task', read: '#readingNow > *', settings: '#setSchedule .sched-row' };
@@ -220,12 +220,17 @@ describe('page skeleton', () => {
       for (const [tab, rows] of Object.entries(lists)) counts[tab] = await page.locator(rows).count();
       assert.deepEqual(counts, { check: 6, read: 2, settings: 12 });
       assert.deepEqual(await activeMarks(page), [['today'], ['tab-today']]);
+      const shownPanels = () => page.evaluate(() => [...document.querySelectorAll('.tab-panel')]
+        .filter((panel) => panel.getClientRects().length > 0).map((panel) => panel.id));
+      assert.deepEqual(await shownPanels(), ['tab-today']);
       for (const [tab, rows] of Object.entries(lists)) {
         await page.evaluate((selector) => {
           for (const row of document.querySelectorAll(selector)) row.kept = true;
         }, rows);
         await page.locator(`.nav-btn[data-tab="${tab}"]`).click();
         assert.equal(await page.evaluate((selector) => [...document.querySelectorAll(selector)].every((row) => row.kept), rows), true, tab);
+        assert.deepEqual(await shownPanels(), [`tab-${tab}`]);
+        assert.equal(await page.locator(rows).first().isVisible(), true, tab);
       }
       assert.deepEqual(page.errors, []);
       await page.context().close();

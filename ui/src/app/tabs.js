@@ -81,13 +81,30 @@ export function drawFirstTab() {
 }
 
 /**
+ * A hidden tab's panel is laid out once, unseen, and hidden again before
+ * anything is painted: the fonts its texts fall back to and the shaping of
+ * those texts are then known, which is most of what a first visit costs
+ * beyond a later one in WebKitGTK.
+ * @param {string} tab
+ */
+function layOutUnseen(tab) {
+  const panel = document.getElementById('tab-' + tab);
+  if (!panel) return;
+  panel.classList.add('laid-out-unseen');
+  panel.getBoundingClientRect();
+  panel.classList.remove('laid-out-unseen');
+}
+
+/**
  * Start-up step: once the page is idle, the other tabs with views are drawn
- * while hidden, one per idle moment, so that their first visit costs no more
- * than a later one. A tab on screen by then needs none of it.
+ * and laid out while hidden, one per idle moment, so that their first visit
+ * costs no more than a later one. A tab on screen by then needs none of it.
  */
 export function prepareHiddenTabs() {
   whenIdle(['check', 'read', 'settings'].map((tab) => () => {
-    if (visibleTab() !== tab) refresh.prepareTab(tab);
+    if (visibleTab() === tab) return;
+    refresh.prepareTab(tab);
+    layOutUnseen(tab);
   }));
 }
 
