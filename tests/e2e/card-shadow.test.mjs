@@ -5,21 +5,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp } from '../lib/app.mjs';
-
-// The shadow as a box-shadow, put back under the page's own rules.
-const BOX_SHADOW_RULES = [
-  '.card::before { content: none !important; }',
-  '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
-];
-
-const SAVED = {
-  qingchuan_profile_v1: { name: '小雨', startDate: '2026-07-01' },
-  qingchuan_schedule_v1: [
-    { time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息' },
-    { time: '08:00-09:00', content: '晨读', emoji: '📖', type: '学习' },
-  ],
-  qingchuan_tasks_v1: [{ id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' }],
-};
+import { BOX_SHADOW_RULES, CARD_RECORDS } from '../lib/card-shadow-fixture.mjs';
 
 const VIEWS = [
   { theme: 'warm', tab: 'today', viewport: { width: 1024, height: 720 } },
@@ -59,7 +45,8 @@ describe('card shadow', () => {
 
   for (const { theme, tab, viewport } of VIEWS) {
     it(`looks like the box-shadow it replaces: ${theme}, ${tab}, ${viewport.width} px wide`, async () => {
-      const page = await app.open({ storage: { ...SAVED, undefined: theme }, viewport });
+      const page = await app.open({ storage: { ...CARD_RECORDS, undefined: JSON.stringify(theme) }, viewport });
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), theme);
       await page.click(`.nav-btn[data-tab="${tab}"]`);
       await page.clock.runFor(1000);
       const shot = () => page.screenshot({ animations: 'disabled', caret: 'hide' });

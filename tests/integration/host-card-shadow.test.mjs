@@ -10,20 +10,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { HostSession, makeHome, requirePrerequisites, startDesktop } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
 import { differences } from '../lib/screen-compare.mjs';
-
-const BOX_SHADOW_RULES = [
-  '.card::before { content: none !important; }',
-  '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
-];
-
-const SAVED = {
-  qingchuan_profile_v1: { name: '小雨', startDate: '2026-07-01' },
-  qingchuan_schedule_v1: [
-    { time: '07:30-08:00', content: '起床', emoji: '🌅', type: '休息' },
-    { time: '08:00-09:00', content: '晨读', emoji: '📖', type: '学习' },
-  ],
-  qingchuan_tasks_v1: [{ id: 'hw', name: '暑假作业', target: '≥5页', emoji: '📝' }],
-};
+import { BOX_SHADOW_RULES, CARD_RECORDS } from '../lib/card-shadow-fixture.mjs';
 
 describe('card shadow in the desktop window', () => {
   let home;
@@ -37,7 +24,7 @@ describe('card shadow in the desktop window', () => {
     desktop = await startDesktop(home);
     host = await HostSession.start(desktop);
     page = new Window(host);
-    await page.seed(SAVED);
+    await page.seed(CARD_RECORDS);
   });
 
   after(async () => {
