@@ -1,0 +1,136 @@
+#!/usr/bin/env node
+// Where a click's frame goes, and what a style-sheet change would save: the
+// time from a click to its frame rendered, split into the page's script (the
+// click's handler and the redraw it queues), style and layout (forced right
+// after), and the rest of the frame (paint and what follows), with rules
+// added to the page's style sheet for each variant in turn, in one running
+// page. Prints medians; it asserts nothing.
+//
+//   npm run build && cmake --build build && node benchmarks/click-phases.mjs
+//     [--engine webkit|chromium] [--data holiday|ten-years] [--rounds 12]
+//     [--tabs today,check,read,settings] [--variants as-built,no-shadows,...]
+//
+// Each tab is clicked coming from the timer tab; "🔔" is the first routine
+// row's reminder button on the today tab. WebKit rounds to whole milliseconds.
+import { parseArgs } from 'node:util';
+
+import { startApp } from '../tests/lib/app.mjs';
+import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from '../tests/integration/lib/host-session.mjs';
+import { holiday, tenYears } from './lib/data-sets.mjs';
+import { PAGE, ROUTINE_BELL, chromiumDriver, tabButton, webkitDriver } from './lib/frame-timing.mjs';
+import { median } from './lib/processes.mjs';
+
+/** Rules each variant adds in front of the page's own (so `!important` decides where it must). */
+const VARIANTS = {
+  'as-built': [],
+  'no-shadows': ['*, *::before, *::after { box-shadow: none !important; border-image: none !important; }'],
+  'card-box-shadow': [
+    '.card::before { content: none !important; }',
+    '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
+  ],
+  'no-motion': ['*, *::before, *::after { animation: none !important; transition: none !important; }'],
+  'hidden-panels-cv': ['.tab-panel:not(.active) { display: block; content-visibility: hidden; height: 0; padding: 0; margin: 0; }'],
+  'hidden-panels-visibility': ['.tab-panel:not(.active) { display: block; visibility: hidden; height: 0; overflow: hidden; }'],
+  'editor-rows-cv-off': ['.set-row, .rp-row { content-visibility: visible !important; }'],
+  'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
+  'no-routine-rows': ['.sched-row { display: none !important; }'],
+  'no-category-chips': ['.cat-pick { display: none !important; }'],
+};
+
+const { values: options } = parseArgs({
+  options: {
+    engine: { type: 'string', default: 'webkit' },
+    data: { type: 'string', default: 'holiday' },
+    rounds: { type: 'string', default: '12' },
+    tabs: { type: 'string', default: 'today,check,read,settings' },
+    variants: { type: 'string', default: Object.keys(VARIANTS).join(',') },
+  },
+});
+const data = { holiday, 'ten-years': tenYears }[options.data](new Date());
+const tabs = options.tabs.split(',');
+const variants = options.variants.split(',');
+for (const name of variants) if (!VARIANTS[name]) throw new Error(`no variant ${name}: ${Object.keys(VARIANTS).join(', ')}`);
+
+/** Clicks at a frame's start: [script, style and layout, rest of the frame] in ms. */
+const clickPhases = (selector) =>
+  new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const start = performance.now();
+      document.querySelector(selector).click();
+      // The redraw runs in a microtask the click queued; this one comes after it.
+      queueMicrotask(() =>
+        queueMicrotask(() => {
+          const scripted = performance.now();
+          document.body.getBoundingClientRect();
+          const laidOut = performance.now();
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve([scripted - start, laidOut - scripted, performance.now() - laidOut]);
+          channel.port2.postMessage(null);
+        }));
+    });
+  });
+
+/** Replaces the rules an earlier variant added with `rules`. */
+const useRules = (rules) => {
+  const sheet = document.styleSheets[0];
+  for (let added = Number(document.documentElement.dataset.addedRules ?? 0); added > 0; added--) sheet.deleteRule(0);
+  for (const rule of rules) sheet.insertRule(rule, 0);
+  document.documentElement.dataset.addedRules = String(rules.length);
+  return true;
+};
+
+/** Opens the page with the data: { driver, close }. */
+async function open() {
+  if (options.engine === 'chromium') {
+    const app = await startApp();
+    const page = await app.open({ storage: data, clock: false, timezoneId: Intl.DateTimeFormat().resolvedOptions().timeZone });
+    return { driver: chromiumDriver(page), close: () => app.close() };
+  }
+  requirePrerequisites();
+  const home = makeHome();
+  const desktop = await startDesktop(home);
+  const start = () => HostSession.start(desktop, { args: ['--hardware-acceleration=off'] });
+  const end = async (session) => {
+    await session.quit();
+    await waitFor('the host to end', () => !isRunning(session.hostPid), 10000);
+  };
+  // Stored by one start, read by the next, as the app would find them.
+  const seeding = await start();
+  await seeding.execute(`localStorage.clear();
+    for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, JSON.stringify(value));`, data);
+  await end(seeding);
+  const session = await start();
+  return {
+    driver: webkitDriver(session),
+    async close() {
+      await end(session);
+      await desktop.stop();
+      home.remove();
+    },
+  };
+}
+
+const { driver, close } = await open();
+try {
+  await driver.run(PAGE.afterLoad, 1000);
+  console.log(`${options.engine}, ${options.data}: median ms of script / style and layout / rest of the frame, ${options.rounds} clicks each`);
+  for (const name of variants) {
+    await driver.run(useRules, VARIANTS[name]);
+    const samples = Object.fromEntries([...tabs, 'bell'].map((key) => [key, []]));
+    for (let round = 0; round < Number(options.rounds); round++) {
+      for (const tab of tabs) {
+        await driver.run(PAGE.clickAndSettle, tabButton('timer'));
+        samples[tab].push(await driver.run(clickPhases, tabButton(tab)));
+      }
+      await driver.run(PAGE.clickAndSettle, tabButton('today'));
+      samples.bell.push(await driver.run(clickPhases, ROUTINE_BELL));
+    }
+    const cells = Object.entries(samples).map(([key, phases]) => {
+      const parts = [0, 1, 2].map((i) => median(phases.map((p) => p[i])));
+      return `${key === 'bell' ? '🔔' : key} ${parts.map((x) => x.toFixed(0)).join('/')} = ${parts.reduce((a, b) => a + b, 0).toFixed(0)}`;
+    });
+    console.log(`${name.padEnd(26)}${cells.join('   ')}`);
+  }
+} finally {
+  await close();
+}
