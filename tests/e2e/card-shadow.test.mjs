@@ -4,7 +4,7 @@
 // shadow of its own).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from '../lib/app.mjs';
+import { startApp, zonedTime } from '../lib/app.mjs';
 import { BOX_SHADOW_RULES, CARD_RECORDS } from '../lib/card-shadow-fixture.mjs';
 
 const VIEWS = [
@@ -14,7 +14,7 @@ const VIEWS = [
   { theme: 'warm', tab: 'settings', viewport: { width: 390, height: 844 } },
 ];
 
-/** Per channel, the largest difference of two screenshots and how many pixels differ by more than `step`. */
+/** Per channel, the largest difference of two screenshots, and how many pixels differ at all and by more than `step`. */
 async function compare(blank, first, second, step) {
   return blank.evaluate(async ([a, b, limit]) => {
     const pixels = async (base64) => {
@@ -26,13 +26,15 @@ async function compare(blank, first, second, step) {
     };
     const [x, y] = [await pixels(a), await pixels(b)];
     let largest = 0;
+    let differing = 0;
     let over = 0;
     for (let i = 0; i < x.length; i += 4) {
       const d = Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2]));
       largest = Math.max(largest, d);
+      if (d > 0) differing++;
       if (d > limit) over++;
     }
-    return { largest, over, total: x.length / 4 };
+    return { largest, differing, over, total: x.length / 4 };
   }, [first.toString('base64'), second.toString('base64'), step]);
 }
 
@@ -48,13 +50,15 @@ describe('card shadow', () => {
       const page = await app.open({ storage: { ...CARD_RECORDS, undefined: JSON.stringify(theme) }, viewport });
       assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), theme);
       await page.click(`.nav-btn[data-tab="${tab}"]`);
-      await page.clock.runFor(1000);
+      // The header's clock shows seconds: time stands still for the two screenshots.
+      await page.clock.pauseAt(zonedTime('2026-08-05T10:00:05'));
       const shot = () => page.screenshot({ animations: 'disabled', caret: 'hide' });
       const picture = await shot();
       await page.evaluate((rules) => rules.forEach((rule) => document.styleSheets[0].insertRule(rule, 0)), BOX_SHADOW_RULES);
       const blurred = await shot();
       const blank = await page.context().newPage();
-      const { largest, over, total } = await compare(blank, picture, blurred, 2);
+      const { largest, differing, over, total } = await compare(blank, picture, blurred, 2);
+      assert.ok(differing > 0, 'the box-shadow was drawn: a blur differs from the picture somewhere');
       // Blurs differ by a step or two; the card's edge, at a fraction of a
       // pixel, by a few more on a few pixels. A misplaced or missing shadow
       // differs by ten steps and more along whole edges.

@@ -46,19 +46,32 @@ describe('card shadow in the desktop window', () => {
     return path;
   }
 
+  /** Captures once the window shows the page's change: after the page has drawn two frames, two
+   *  captures a tenth of a second apart agree. The tab's fade-in and the theme's transitions run on the
+   *  wall clock, and the window shows a frame after the page has drawn it. */
+  async function captureSettled(file) {
+    await host.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+    let previous = await capture(`${file}-0.png`);
+    for (let attempt = 1; attempt <= 50; attempt++) {
+      await delay(100);
+      const latest = await capture(`${file}-${attempt}.png`);
+      if (differences(previous, latest, 0).differing === 0) return latest;
+      previous = latest;
+    }
+    throw new Error(`the window did not settle for ${file}`);
+  }
+
   for (const [theme, tab] of [['warm', 'today'], ['hi', 'check']]) {
     test(`looks like the box-shadow it replaces: ${theme}, ${tab}`, async () => {
       await page.execute(`document.querySelector('.theme-btn[data-theme="${theme}"]').click();
         document.querySelector('.nav-btn[data-tab="${tab}"]').click();
         document.activeElement?.blur();`);
-      // The tab's fade-in and the theme's transitions run on the wall clock.
-      await delay(600);
-      const picture = await capture(`${theme}-picture.png`);
+      const picture = await captureSettled(`${theme}-picture`);
       await page.execute('for (const rule of arguments[0]) document.styleSheets[0].insertRule(rule, 0);', BOX_SHADOW_RULES);
-      await delay(200);
-      const blurred = await capture(`${theme}-blurred.png`);
+      const blurred = await captureSettled(`${theme}-blurred`);
       await page.execute('for (const _ of arguments[0]) document.styleSheets[0].deleteRule(0);', BOX_SHADOW_RULES);
-      const { peak, over, total } = differences(picture, blurred, 2);
+      const { peak, differing, over, total } = differences(picture, blurred, 2);
+      assert.ok(differing > 0, 'the box-shadow was drawn: a blur differs from the picture somewhere');
       assert.ok(peak <= 8, `largest difference ${peak}`);
       assert.ok(over < total / 1000, `${over} of ${total} pixels differ by more than 2`);
     });

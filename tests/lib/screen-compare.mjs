@@ -24,13 +24,14 @@ function measure(metric, fileA, fileB, extra = []) {
 
 /**
  * How two captures of the same size differ: `peak`, the largest difference of
- * a colour channel in steps of 0–255, and `over`, how many pixels differ by
- * more than `levels` steps, of `total`.
+ * a colour channel in steps of 0–255, `differing`, how many pixels differ at
+ * all, and `over`, how many differ by more than `levels` steps, of `total`.
  */
 export function differences(fileA, fileB, levels) {
   const peak = Math.round(Number.parseFloat(/\(([\d.e-]+)\)/.exec(measure('PAE', fileA, fileB))?.[1] ?? 'NaN') * 255);
+  const differing = Number.parseFloat(measure('AE', fileA, fileB));
   const over = Number.parseFloat(measure('AE', fileA, fileB, ['-fuzz', `${(levels / 255) * 100 + 0.01}%`]));
   const [width, height] = spawnSync('identify', ['-format', '%w %h', fileA], { encoding: 'utf8' }).stdout.split(' ').map(Number);
-  if (!Number.isFinite(peak) || !Number.isFinite(over)) throw new Error(`compare gave no figure for ${fileA} and ${fileB}`);
-  return { peak, over, total: width * height };
+  if (![peak, differing, over].every(Number.isFinite)) throw new Error(`compare gave no figure for ${fileA} and ${fileB}`);
+  return { peak, differing, over, total: width * height };
 }
