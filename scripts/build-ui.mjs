@@ -40,12 +40,14 @@ async function bundle(entry, extra = {}) {
     assetNames: '[name]-[hash]',
     legalComments: 'none',
     charset: 'utf8',
+    metafile: true,
     logLevel: 'warning',
     ...extra,
   });
   for (const file of result.outputFiles) await writeFile(file.path, file.contents);
-  const [main] = result.outputFiles.filter((file) => path.basename(file.path).startsWith('index-'));
-  return './assets/' + path.basename(main.path);
+  // The entry's own output; the files it refers to (the shadow picture) come beside it.
+  const [main] = Object.entries(result.metafile.outputs).filter(([, output]) => output.entryPoint);
+  return './assets/' + path.basename(main[0]);
 }
 
 // The style sheet's `url(card-shadow.png)`: the picture worked out from the

@@ -16,7 +16,7 @@
 // them. `OUTSET` is how far the shadow reaches past the card on each side.
 import { crc32, deflateSync } from 'node:zlib';
 
-export const CARD_SHADOW = Object.freeze({
+const CARD_SHADOW = Object.freeze({
   radius: 16,
   /** Top of the list is drawn on top, as in CSS. */
   layers: Object.freeze([
@@ -81,7 +81,7 @@ function blur(values, width, height, sigma) {
  * The shadow's opacity around a card of `cardWidth` × `cardHeight` placed
  * `margin` pixels in from every side of the map: a Float64Array, row by row.
  */
-export function shadowAlpha(cardWidth, cardHeight, margin) {
+function shadowAlpha(cardWidth, cardHeight, margin) {
   const width = cardWidth + margin * 2;
   const height = cardHeight + margin * 2;
   const card = { left: margin, top: margin, right: margin + cardWidth, bottom: margin + cardHeight };

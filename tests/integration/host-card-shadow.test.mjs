@@ -3,12 +3,12 @@
 // blurred again at every paint, on the processor).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { HostSession, makeHome, requirePrerequisites, startDesktop } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
+import { captureHostArea } from './lib/window-states.mjs';
 import { differences } from '../lib/screen-compare.mjs';
 import { BOX_SHADOW_RULES, CARD_RECORDS } from '../lib/card-shadow-fixture.mjs';
 
@@ -39,11 +39,7 @@ describe('card shadow in the desktop window', () => {
     const r = await host.execute(`const header = document.querySelector('.app-header').getBoundingClientRect();
       const nav = document.querySelector('.app-nav').getBoundingClientRect();
       return { x: Math.ceil(nav.right), y: Math.ceil(header.bottom), w: innerWidth - 16 - Math.ceil(nav.right), h: innerHeight - Math.ceil(header.bottom) };`);
-    const win = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(host.hostPid)], { env: desktop.env, encoding: 'utf8' })
-      .stdout.trim().split('\n').pop();
-    const path = join(home.root, file);
-    spawnSync('import', ['-window', win, '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', path], { env: desktop.env });
-    return path;
+    return captureHostArea(desktop, host.hostPid, r, join(home.root, file));
   }
 
   /** Captures once the window shows the page's change: after the page has drawn two frames, two

@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import {
   HostSession, makeHome, requirePrerequisites, startDesktop, stopProcess, waitFor,
 } from './lib/host-session.mjs';
+import { captureHostArea } from './lib/window-states.mjs';
 import { looksSame } from '../lib/screen-compare.mjs';
 
 const CHINESE = { LANG: 'zh_CN.UTF-8', LC_ALL: 'zh_CN.UTF-8' };
@@ -26,12 +27,10 @@ function x(env, command, ...args) {
 }
 
 /** Captures the part of the host's window that shows the element. */
-async function captureField(host, env, selector, file) {
+async function captureField(desktop, host, selector, file) {
   const r = await host.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
     return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) };`, selector);
-  const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
-  spawnSync('import', ['-window', win, '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', file], { env });
-  return file;
+  return captureHostArea(desktop, host.hostPid, r, file);
 }
 
 describe('text input in a Chinese locale', () => {
@@ -65,7 +64,7 @@ describe('text input in a Chinese locale', () => {
       const field = Object.values(await host.command('POST', '/element', { using: 'css selector', value: '[data-pf="name"]' }))[0];
       await host.command('POST', `/element/${field}/click`, {});
       await waitFor('the field to have the focus', () => host.execute('return document.activeElement?.dataset.pf === "name"'));
-      const before = await captureField(host, env, '[data-pf="name"]', join(home.root, `${label}-before.png`));
+      const before = await captureField(desktop, host, '[data-pf="name"]', join(home.root, `${label}-before.png`));
 
       // Real key events through the X server, to the focused window.
       const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
@@ -77,7 +76,7 @@ describe('text input in a Chinese locale', () => {
         return value === typed;
       }).catch((error) => assert.fail(`${error.message}: it holds ${JSON.stringify(value)}`));
       const typedShot = join(home.root, `${label}-typed.png`);
-      await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(host, env, '[data-pf="name"]', typedShot)), 10000, 200);
+      await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(desktop, host, '[data-pf="name"]', typedShot)), 10000, 200);
 
       await host.execute('document.getElementById("saveProfile").click()');
       const stored = await host.execute('return JSON.parse(localStorage.getItem("qingchuan_profile_v1")).name');

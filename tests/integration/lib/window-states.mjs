@@ -2,8 +2,9 @@
 // window manager, and minimizing is the window manager's job (the window asks,
 // the manager unmaps it and marks it iconic), so a small real one (Openbox)
 // runs on the test display. A plain full-screen X client mapped on top stands
-// for another program's window covering ours. Also: a probe that records the
-// page's one-second timer ticks and its visibility state.
+// for another program's window covering ours. Also: a capture of the window's
+// pixels, and a probe that records the page's one-second timer ticks and its
+// visibility state.
 import { spawn, spawnSync } from 'node:child_process';
 
 import { waitFor } from './host-session.mjs';
@@ -45,6 +46,13 @@ export async function startWindowManager(desktop) {
 export function hostWindow(desktop, pid) {
   return waitFor('the host window', () => x(desktop, 'xdotool', 'search', '--onlyvisible', '--pid', String(pid))
     .stdout.trim().split('\n').filter(Boolean).pop(), 10000, 100);
+}
+
+/** Captures the area `rect` ({ x, y, w, h } in window pixels) of the host process `pid`'s window into `file`. */
+export async function captureHostArea(desktop, pid, rect, file) {
+  const wid = await hostWindow(desktop, pid);
+  x(desktop, 'import', '-window', wid, '-crop', `${rect.w}x${rect.h}+${rect.x}+${rect.y}`, '+repage', file);
+  return file;
 }
 
 /** ICCCM's WM_STATE of a managed window: 'Normal' or 'Iconic'. */
