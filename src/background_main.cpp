@@ -108,11 +108,7 @@ int main(int argc, char** argv) {
   g_autoptr(GApplication) app = g_application_new(state.info.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   state.app = app;
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
-  g_autoptr(GError) unregistered = nullptr;
-  if (!gtk::register_on_bus(state.app, &unregistered)) {
-    std::fprintf(stderr, "Failed to register: %s\n", unregistered->message);
-    return 1;
-  }
+  if (!gtk::register_on_bus_or_report(state.app)) return 1;
   // A start handed to a running window part must not open its window.
   std::vector<char*> command{argv, argv + argc};
   std::string background = "--background";

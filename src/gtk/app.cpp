@@ -405,11 +405,7 @@ int run(const core::AppInfo& info, core::AssetTable assets, int argc, char** arg
   g_signal_connect(state.app, "activate", G_CALLBACK(on_activate), &state);
   g_signal_connect(state.app, "command-line", G_CALLBACK(on_command_line), &state);
   g_signal_connect(state.app, "window-removed", G_CALLBACK(on_window_removed), &state);
-  g_autoptr(GError) unregistered = nullptr;
-  if (!register_on_bus(G_APPLICATION(state.app), &unregistered)) {
-    std::fprintf(stderr, "Failed to register: %s\n", unregistered->message);
-    return 1;
-  }
+  if (!register_on_bus_or_report(G_APPLICATION(state.app))) return 1;
   const guint term = g_unix_signal_add(SIGTERM, on_signal, &state);
   const guint interrupt = g_unix_signal_add(SIGINT, on_signal, &state);
 

@@ -1,5 +1,6 @@
 #include "gtk/bus_registration.h"
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace qingchuan::gtk {
@@ -35,6 +36,13 @@ bool register_on_bus(GApplication* app, GError** error) {
     g_error_free(failure);
     g_usleep(kPauseMicroseconds);
   }
+}
+
+bool register_on_bus_or_report(GApplication* app) {
+  g_autoptr(GError) error = nullptr;
+  if (register_on_bus(app, &error)) return true;
+  std::fprintf(stderr, "Failed to register: %s\n", error->message);
+  return false;
 }
 
 }  // namespace qingchuan::gtk

@@ -18,4 +18,8 @@ namespace qingchuan::gtk {
 /// `error` set, when it cannot.
 bool register_on_bus(GApplication* app, GError** error);
 
+/// register_on_bus() for a start: on failure it says why on standard error,
+/// and the start ends.
+bool register_on_bus_or_report(GApplication* app);
+
 }  // namespace qingchuan::gtk
