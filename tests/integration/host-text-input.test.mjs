@@ -123,6 +123,43 @@ describe('text input in a Chinese locale', () => {
     }
   });
 
+  // A long editor draws only the rows near the view. WebKit sends no change
+  // for a field taken out of the page, so a row scrolled away while its field
+  // holds typing must have it committed first.
+  test('typing in a row of a long list that is then scrolled out of view is kept and saved', async () => {
+    const env = { ...desktop.env, ...CHINESE };
+    const host = await HostSession.start({ ...desktop, env });
+    const field = '#setMilestones [data-mfield="name"][data-idx="70"]';
+    try {
+      const milestones = Array.from({ length: 80 }, (_, i) => ({ date: '2026-09-01', name: `目标${i}` }));
+      await host.execute(`localStorage.setItem('qingchuan_profile_v1', JSON.stringify({ name: '小雨' }));
+        localStorage.setItem('qingchuan_shortterm_v1', JSON.stringify(arguments[0]));`, milestones);
+      await host.command('POST', '/refresh', {});
+      await host.waitForPage();
+      await host.execute(`document.querySelector('.nav-btn[data-tab="settings"]').click();
+        const box = document.getElementById('setMilestones');
+        const pitch = box.firstElementChild.getBoundingClientRect().height + parseFloat(getComputedStyle(box).rowGap);
+        window.scrollTo(0, box.getBoundingClientRect().top + scrollY + 70 * pitch - innerHeight / 2);`);
+      await waitFor('the row to be drawn', () => host.execute('return !!document.querySelector(arguments[0])', field));
+      const element = Object.values(await host.command('POST', '/element', { using: 'css selector', value: field }))[0];
+      await host.command('POST', `/element/${element}/click`, {});
+      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
+      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      x(env, 'xdotool', 'key', 'ctrl+a');
+      x(env, 'xdotool', 'type', '--delay', '60', '读完一本书');
+      await waitFor('the typed text', async () => (await host.execute('return document.querySelector(arguments[0]).value', field)) === '读完一本书');
+
+      await host.execute('window.scrollTo(0, 0)');
+      await waitFor('the row to go', () => host.execute('return !document.querySelector(arguments[0])', field));
+      await host.execute('document.getElementById("saveSettings").click()');
+      const stored = await host.execute('return JSON.parse(localStorage.getItem("qingchuan_shortterm_v1"))');
+      milestones[70].name = '读完一本书';
+      assert.deepEqual(stored, milestones);
+    } finally {
+      await host.quit();
+    }
+  });
+
   test('with IBus running: the text shows and is stored', async () => {
     const env = { ...desktop.env, ...CHINESE, XMODIFIERS: '@im=ibus' };
     const ibus = spawn('ibus-daemon', ['--xim', '--replace', '--panel=disable'], { env, stdio: 'ignore' });

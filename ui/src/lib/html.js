@@ -78,10 +78,25 @@ const written = new WeakMap();
  * @param {number} count
  */
 function parsedElements(text, count) {
+  const nodes = [...parsed(text).childNodes];
+  return nodes.length === count && nodes.every((node) => node instanceof Element) ? nodes : null;
+}
+
+/** @param {string} text */
+function parsed(text) {
   const template = document.createElement('template');
   template.innerHTML = text;
-  const nodes = [...template.content.childNodes];
-  return nodes.length === count && nodes.every((node) => node instanceof Element) ? nodes : null;
+  return template.content;
+}
+
+/**
+ * The elements of trusted markup, parsed apart from the page: for a list that
+ * adds rows at its ends and keeps the rows it has.
+ * @param {unknown} value an `html` result, or a list of them
+ * @returns {Element[]}
+ */
+export function elementsOf(value) {
+  return [...parsed(markup(value)).children];
 }
 
 /**

@@ -33,13 +33,13 @@ import {
   fillProfileFields,
   gatherProfileEdits,
   gatherRows,
-  positionAmong,
   profileField,
   redrawRowsNext,
   rowsDrawn,
   rowsShowDraft,
 } from './form.js';
-import { closeIconPicker } from './pickers.js';
+import { closeIconPicker, dragInProgress } from './pickers.js';
+import { drawRows, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from './row-window.js';
 
 /** @typedef {import('../../store/store.js').Draft} Draft */
 /** @typedef {import('../../store/store.js').RecordName} RecordName */
@@ -91,7 +91,7 @@ function scheduleRowView(row, i) {
  * @param {number} i
  */
 function taskRowView(task, i) {
-  return html`<div class="set-row task-row">
+  return html`<div class="set-row task-row" data-idx="${i}">
     <input type="text" data-tfield="name" data-idx="${i}" placeholder="任务名" aria-label="任务名" value="${fieldText(task.name)}">
     <input type="text" data-tfield="target" data-idx="${i}" placeholder="目标，如 1页" aria-label="目标" value="${fieldText(task.target)}">
     <button type="button" class="del" data-del="task" data-idx="${i}" title="删除" aria-label="删除">✕</button>
@@ -164,20 +164,44 @@ export function categorySummary(rows) {
   return html`<div class="cat-summary"><div class="cat-bar">${bar}</div><div class="cat-legend">${legend}</div></div>`;
 }
 
+/** @param {unknown[]} list */
+const inListOrder = (list) => list.map((_, i) => i);
+
 /**
- * @param {string} id
- * @param {unknown} rows
+ * The row editors: the list each shows, its entries' indexes in the order
+ * shown, and the row of an entry.
+ * @type {{ id: string, order: (draft: Draft) => number[], row: (draft: Draft, i: number) => ReturnType<typeof html> }[]}
  */
-function fill(id, rows) {
-  const box = document.getElementById(id);
-  // Rows hold fields; a redraw must replace whatever typing they hold.
-  if (box) setMarkup(box, rows, { reuse: false });
+const ROW_EDITORS = [
+  { id: 'setSchedule', order: (draft) => inListOrder(draft.schedule), row: (draft, i) => scheduleRowView(entryOf(draft.schedule, i), i) },
+  { id: 'setTasks', order: (draft) => inListOrder(draft.tasks), row: (draft, i) => taskRowView(entryOf(draft.tasks, i), i) },
+  { id: 'setAlarms', order: (draft) => alarmDisplayOrder(draft.alarms), row: (draft, i) => alarmRowView(entryOf(draft.alarms, i), i) },
+  {
+    id: 'setMilestones',
+    order: (draft) => inListOrder(draft.shortTermMilestones),
+    row: (draft, i) => milestoneRowView(entryOf(draft.shortTermMilestones, i), i),
+  },
+  {
+    id: 'setReadingPlans',
+    order: (draft) => inListOrder(draft.readingPlans),
+    row: (draft, i) => readingPlanRowView(entryOf(draft.readingPlans, i), i),
+  },
+];
+
+/**
+ * The markup of the row at each position of an editor.
+ * @param {(typeof ROW_EDITORS)[number]} editor
+ * @param {Draft} draft
+ */
+function rowsOfEditor(editor, draft) {
+  const order = editor.order(draft);
+  return { count: order.length, rowAt: (/** @type {number} */ position) => editor.row(draft, order[position]) };
 }
 
 /** Rebuilds every editor of the settings tab from the draft (made first when
  *  there is none) and refills the profile fields. */
 export function renderSettings() {
-  drawEditors(editorDraft());
+  drawEditors(editorDraft(), settingsShown());
 }
 
 /**
@@ -187,24 +211,51 @@ export function renderSettings() {
  * to it.
  */
 export function prepareSettings() {
-  if (!getDraft()) drawEditors(editableDraft(draftOfStore()));
+  if (!getDraft()) drawEditors(editableDraft(draftOfStore()), false);
 }
 
-/** @param {Draft} draft */
-function drawEditors(draft) {
+/**
+ * @param {Draft} draft
+ * @param {boolean} nearView whether long lists draw the rows near the view
+ *   (the tab is on screen and stays where it is) or from their top
+ */
+function drawEditors(draft, nearView) {
   closeIconPicker();
   fillProfileFields(draft.profile);
-  fill('setSchedule', draft.schedule.map((/** @type {unknown} */ _, /** @type {number} */ i) => scheduleRowView(entryOf(draft.schedule, i), i)));
+  for (const editor of ROW_EDITORS) {
+    const box = document.getElementById(editor.id);
+    if (!box) continue;
+    const { count, rowAt } = rowsOfEditor(editor, draft);
+    drawRows(box, count, rowAt, nearView);
+  }
   const summary = document.getElementById('scheduleProp');
   if (summary) setMarkup(summary, categorySummary(draft.schedule));
-  fill('setTasks', draft.tasks.map((/** @type {unknown} */ _, /** @type {number} */ i) => taskRowView(entryOf(draft.tasks, i), i)));
-  fill('setAlarms', alarmDisplayOrder(draft.alarms).map((i) => alarmRowView(entryOf(draft.alarms, i), i)));
-  fill(
-    'setMilestones',
-    draft.shortTermMilestones.map((/** @type {unknown} */ _, /** @type {number} */ i) => milestoneRowView(entryOf(draft.shortTermMilestones, i), i)),
-  );
-  fill('setReadingPlans', draft.readingPlans.map((/** @type {unknown} */ _, /** @type {number} */ i) => readingPlanRowView(entryOf(draft.readingPlans, i), i)));
   rowsDrawn(draft);
+}
+
+/**
+ * Moves the drawn rows of each long editor to `rangeOf` its list, where that
+ * gives a range: rows that stay keep their typing and focus, a row that goes
+ * first lets go of the focus, which commits its field.
+ * @param {(box: HTMLElement) => import('./row-window.js').Placed | null} rangeOf
+ */
+function moveEditorRows(rangeOf) {
+  const moves = [];
+  for (const editor of ROW_EDITORS) {
+    const box = document.getElementById(editor.id);
+    const range = box ? rangeOf(box) : null;
+    if (box && range) moves.push({ editor, box, range });
+  }
+  if (moves.length === 0) return;
+  for (const { box, range } of moves) releaseFocusLeaving(box, range);
+  const draft = editorDraft();
+  for (const { editor, box, range } of moves) shiftRows(box, range, rowsOfEditor(editor, draft).rowAt);
+}
+
+/** The page scrolled or the window changed its size: long editors draw the
+ *  rows that came near the view. A dragged row keeps its list as it is. */
+function followView() {
+  if (settingsShown() && !dragInProgress()) moveEditorRows(rangeToFollow);
 }
 
 /** After a change of the draft: the editors are rebuilt unless their rows
@@ -213,15 +264,17 @@ export function renderSettingsEditors() {
   if (!rowsShowDraft()) renderSettings();
 }
 
-/** The tab opens: the editors as after a change of the draft, the profile
- *  fields refilled from the draft and the icon picker closed in any case. */
+/** The tab opens, at its top: the editors as after a change of the draft, the
+ *  profile fields refilled from the draft and the icon picker closed in any
+ *  case. */
 export function showSettings() {
   if (!rowsShowDraft()) {
-    renderSettings();
+    drawEditors(editorDraft(), false);
     return;
   }
   closeIconPicker();
   fillProfileFields(editorDraft().profile);
+  moveEditorRows(rangeFromTop);
 }
 
 // ---------- committing and row actions ----------
@@ -238,10 +291,10 @@ function commitField(field) {
   editShownDraft((draft) => {
     const data = field.dataset;
     if (data.sfield) {
-      const entry = writableEntry(draft.schedule, positionAmong('setSchedule', '.set-row', row));
+      const entry = writableEntry(draft.schedule, indexIn(draft.schedule, /** @type {HTMLElement} */ (row).dataset.idx));
       if (entry) entry[data.sfield] = field.value;
     } else if (data.tfield) {
-      const task = writableEntry(draft.tasks, positionAmong('setTasks', '.set-row', row));
+      const task = writableEntry(draft.tasks, indexIn(draft.tasks, /** @type {HTMLElement} */ (row).dataset.idx));
       if (task) task[data.tfield] = field.value;
     } else if (data.afield) {
       const alarm = writableEntry(draft.alarms, indexIn(draft.alarms, /** @type {HTMLElement} */ (row).dataset.idx));
@@ -266,9 +319,8 @@ const ADDERS = {
 };
 
 /**
- * Each delete removes the entry its row shows: routine and task rows by their
- * position, alarm rows by the row's index (they are shown sorted), milestone
- * and reading-plan rows by the button's index.
+ * Each delete removes the entry its row shows: routine, task and alarm rows by
+ * the row's index, milestone and reading-plan rows by the button's index.
  * @param {Draft} draft
  * @param {HTMLElement} button
  */
@@ -276,8 +328,8 @@ function deleteRow(draft, button) {
   const row = /** @type {HTMLElement | null} */ (button.closest('.set-row, .rp-row'));
   /** @type {Record<string, [unknown[], number]>} */
   const targets = {
-    sched: [draft.schedule, positionAmong('setSchedule', '.set-row', row)],
-    task: [draft.tasks, positionAmong('setTasks', '.set-row', row)],
+    sched: [draft.schedule, row ? indexIn(draft.schedule, row.dataset.idx) : -1],
+    task: [draft.tasks, row ? indexIn(draft.tasks, row.dataset.idx) : -1],
     alarm: [draft.alarms, row ? indexIn(draft.alarms, row.dataset.idx) : -1],
     milestone: [draft.shortTermMilestones, indexIn(draft.shortTermMilestones, button.dataset.idx)],
     readingplan: [draft.readingPlans, indexIn(draft.readingPlans, button.dataset.idx)],
@@ -409,6 +461,8 @@ export function bindSettings({ openGuide, startTour }) {
     if (button.matches('.del[data-del]') && button.closest(EDITORS)) return editDraftRows((draft) => deleteRow(draft, button));
     if (button.matches('.cat-pick-btn') && button.closest('#setSchedule')) return editDraftRows((draft) => chooseCategory(draft, button));
   });
+  window.addEventListener('scroll', followView, { passive: true });
+  window.addEventListener('resize', followView);
   panel.addEventListener('change', (event) => {
     const field = event.target instanceof HTMLElement ? event.target : null;
     if (!field || !field.closest(EDITORS)) return;

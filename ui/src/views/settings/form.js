@@ -16,19 +16,9 @@ export const PROFILE_FIELDS = Object.freeze(['name', 'gender', 'birthday', 'stag
  * @param {string} selector
  * @returns {HTMLElement[]}
  */
-export function rowsOf(containerId, selector) {
+function rowsOf(containerId, selector) {
   const box = document.getElementById(containerId);
   return box ? [.../** @type {NodeListOf<HTMLElement>} */ (box.querySelectorAll(selector))] : [];
-}
-
-/**
- * A row's position among the editor's rows (-1 when it is not one of them).
- * @param {string} containerId
- * @param {string} selector
- * @param {Element | null} row
- */
-export function positionAmong(containerId, selector, row) {
-  return row instanceof HTMLElement ? rowsOf(containerId, selector).indexOf(row) : -1;
 }
 
 /**

@@ -21,8 +21,9 @@ import {
   timeRangeResult,
   writableEntry,
   entryOf,
+  indexIn,
 } from '../../rules/settings.js';
-import { editShownDraft, editorDraft, gatherRows } from './form.js';
+import { editDraftRows, editShownDraft, editorDraft, gatherRows } from './form.js';
 
 /** @typedef {import('../../store/store.js').Draft} Draft */
 
@@ -629,34 +630,43 @@ function moveRowByKey(handle, event) {
   const up = event.key === 'ArrowUp';
   if (!up && event.key !== 'ArrowDown') return;
   event.preventDefault();
-  const row = handle.closest('.sched-row');
-  const neighbour = up ? row.previousElementSibling : row.nextElementSibling;
-  if (!neighbour || !neighbour.matches('.sched-row')) return;
-  if (up) neighbour.before(row);
-  else neighbour.after(row);
-  const position = [...row.parentElement.children].indexOf(row);
-  updateDraft(followScheduleRows);
-  afterRedraw(() => /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#setSchedule .sched-row .drag'))[position]?.focus());
+  const from = rowIndex(handle);
+  const to = up ? from - 1 : from + 1;
+  if (!(to >= 0 && to < editorDraft().schedule.length)) return;
+  editDraftRows((draft) => {
+    [draft.schedule[from], draft.schedule[to]] = [draft.schedule[to], draft.schedule[from]];
+  });
+  afterRedraw(() => /** @type {HTMLElement | null} */ (document.querySelector(`#setSchedule .sched-row[data-idx="${to}"] .drag`))?.focus());
 }
 
 /**
  * Makes the draft's routine follow the routine editor's rows in their current
- * page order, carrying each row's typed time and content along.
+ * page order, carrying each row's typed time and content along. A long
+ * routine draws only some of its rows: they are re-ordered among the places
+ * they held, and the entries not drawn keep theirs.
  * @param {Draft} draft
  */
 function followScheduleRows(draft) {
   const list = Array.isArray(draft.schedule) ? draft.schedule : [];
-  const ordered = [];
-  for (const row of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#setSchedule .sched-row'))) {
-    const entry = writableEntry(list, Number(row.dataset.idx));
-    if (!entry || ordered.includes(entry)) continue;
+  const rows = [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#setSchedule .sched-row'))];
+  const shown = rows.map((row) => indexIn(list, row.dataset.idx));
+  if (shown.some((i) => i < 0) || new Set(shown).size !== shown.length) return;
+  const places = [...shown].sort((a, b) => a - b);
+  const before = [...list];
+  rows.forEach((row, k) => {
+    const entry = /** @type {Record<string, unknown>} */ (writableEntry(before, shown[k]));
     const time = /** @type {HTMLInputElement | null} */ (row.querySelector('.s-time'));
     const content = /** @type {HTMLInputElement | null} */ (row.querySelector('.s-content'));
     if (time) entry.time = time.value;
     if (content) entry.content = content.value;
-    ordered.push(entry);
-  }
-  draft.schedule = ordered;
+    list[places[k]] = entry;
+  });
+  draft.schedule = list;
+}
+
+/** Whether a routine row's handle is held: its list is left as it is. */
+export function dragInProgress() {
+  return drag.row !== null;
 }
 
 // ---------- start-up ----------

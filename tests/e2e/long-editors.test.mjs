@@ -1,0 +1,161 @@
+// Long settings editors draw only the rows near the view: every row still sits
+// at its place in the whole list, follows the scroll, and every entry is
+// edited, deleted, moved and saved as when all rows were drawn.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, readStorage, zonedTime } from '../lib/app.mjs';
+
+const pad = (n) => String(n).padStart(2, '0');
+const ROUTINE = Array.from({ length: 300 }, (_, i) => ({
+  time: `${pad(6 + (i % 16))}:00-${pad(6 + (i % 16))}:30`,
+  content: `作息${i}`,
+  emoji: '📖',
+  type: ['学习', '运动', '娱乐', '休息'][i % 4],
+  day: '每天',
+}));
+// Shown sorted by time, which runs against the stored order.
+const ALARMS = Array.from({ length: 120 }, (_, i) => ({ time: `${pad(23 - (i % 24))}:${pad(i % 60)}`, content: `提醒${i}`, enabled: true, repeat: 'daily' }));
+const MILESTONES = Array.from({ length: 80 }, (_, i) => ({ date: '2026-09-01', name: `目标${i}` }));
+const STORAGE = {
+  qingchuan_profile_v1: { name: '小雨', gender: '', birthday: '', stage: '', startDate: '2026-08-01' },
+  qingchuan_schedule_v1: ROUTINE,
+  qingchuan_alarms_v1: ALARMS,
+  qingchuan_shortterm_v1: MILESTONES,
+};
+
+async function openSettings(app) {
+  const page = await app.open({ time: '2026-08-05T10:00:00', storage: STORAGE });
+  await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
+  await page.click('.nav-btn[data-tab="settings"]');
+  return page;
+}
+
+const drawnIndexes = (page, list) =>
+  page.locator(`#${list} > .set-row`).evaluateAll((rows) => rows.map((row) => Number(row.querySelector('[data-idx]').dataset.idx)));
+
+/** Scrolls the document so that the row at `position` of the list (showing
+ *  entry `index`) would sit in the middle of the view, and waits for it. */
+async function scrollToRow(page, list, position, index = position) {
+  await page.evaluate(
+    ([id, at]) => {
+      const box = document.getElementById(id);
+      const first = box.querySelector('.set-row');
+      const pitch = first.getBoundingClientRect().height + parseFloat(getComputedStyle(box).rowGap);
+      const top = box.getBoundingClientRect().top + window.scrollY;
+      window.scrollTo(0, top + at * pitch - window.innerHeight / 2);
+    },
+    [list, position],
+  );
+  await page.waitForFunction(([id, i]) => document.querySelector(`#${id} > .set-row [data-idx="${i}"]`), [list, index]);
+}
+
+describe('long settings editors', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => {
+    await app.close();
+  });
+
+  it('draw the rows near the view at their places in the whole list, follow the scroll, and open again at the top', async () => {
+    const page = await openSettings(app);
+    const first = await drawnIndexes(page, 'setSchedule');
+    assert.equal(first[0], 0);
+    assert.ok(first.length < 60, `${first.length} routine rows drawn`);
+    assert.deepEqual(first, [...first.keys()]);
+
+    const geometry = () =>
+      page.evaluate(() => {
+        const box = document.getElementById('setSchedule');
+        const rows = [...box.querySelectorAll(':scope > .sched-row')];
+        const pitch = rows[1].getBoundingClientRect().top - rows[0].getBoundingClientRect().top;
+        const top = box.getBoundingClientRect().top;
+        return { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
+      });
+    const start = await geometry();
+    assert.ok(Math.abs(start.height - (300 * start.pitch - 8)) < 2, `the list is as tall as 300 rows: ${start.height}`);
+
+    await scrollToRow(page, 'setSchedule', 200);
+    const deep = await geometry();
+    const drawn = deep.rows.map(([i]) => i);
+    assert.ok(drawn.length < 80 && drawn.includes(200), `${drawn[0]}…${drawn.at(-1)}`);
+    assert.deepEqual(drawn, drawn.map((_, k) => drawn[0] + k), 'the drawn rows run on without a gap');
+    for (const [i, top] of deep.rows) assert.ok(Math.abs(top - i * start.pitch) < 1, `row ${i} at ${top}, not ${i * start.pitch}`);
+    assert.equal(await page.locator('#setSchedule [data-idx="200"].s-content').inputValue(), '作息200');
+    assert.ok(Math.abs(deep.height - start.height) < 1);
+
+    // The alarms are shown by time: each drawn stretch is a stretch of that order.
+    const order = ALARMS.map((alarm, i) => [alarm.time, i])
+      .sort(([a, i], [b, j]) => (a < b ? -1 : a > b ? 1 : i - j))
+      .map(([, i]) => i);
+    for (const position of [10, 60, 110]) {
+      await scrollToRow(page, 'setAlarms', position, order[position]);
+      const shown = await drawnIndexes(page, 'setAlarms');
+      const at = order.indexOf(shown[0]);
+      assert.deepEqual(shown, order.slice(at, at + shown.length));
+      assert.ok(shown.length < 60);
+    }
+
+    await page.click('.nav-btn[data-tab="today"]');
+    await page.click('.nav-btn[data-tab="settings"]');
+    assert.deepEqual(await drawnIndexes(page, 'setSchedule'), first);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('keep typing in a row scrolled out of view, and saving stores every entry', async () => {
+    const page = await openSettings(app);
+    await page.fill('#setSchedule .s-content[data-idx="2"]', '起床洗漱');
+    await scrollToRow(page, 'setMilestones', 70);
+    await page.fill('#setMilestones [data-mfield="name"][data-idx="70"]', '读完一本书');
+    assert.equal(await page.locator('#setSchedule [data-idx="2"]').count(), 0, 'the first rows are no longer drawn');
+
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.waitForFunction(() => !document.querySelector('#setMilestones [data-idx="70"]'));
+    assert.equal(await page.evaluate(() => document.activeElement === document.body), true, 'the field let go of the focus as its row went');
+    assert.equal(await page.locator('#setSchedule .s-content[data-idx="2"]').inputValue(), '起床洗漱');
+
+    await page.click('#saveSettings');
+    const stored = await readStorage(page);
+    const routine = structuredClone(ROUTINE);
+    routine[2].content = '起床洗漱';
+    assert.deepEqual(stored.qingchuan_schedule_v1, routine);
+    assert.deepEqual(stored.qingchuan_alarms_v1, ALARMS);
+    const milestones = structuredClone(MILESTONES);
+    milestones[70].name = '读完一本书';
+    assert.deepEqual(stored.qingchuan_shortterm_v1, milestones);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('delete, move by key and drag the entries their rows show far down the list', async () => {
+    const page = await openSettings(app);
+    await scrollToRow(page, 'setSchedule', 250);
+    await page.click('#setSchedule .sched-row[data-idx="250"] .del');
+    await page.waitForFunction(() => document.querySelector('#setSchedule .s-content[data-idx="250"]')?.value === '作息251');
+
+    await scrollToRow(page, 'setSchedule', 200);
+    await page.locator('#setSchedule .sched-row[data-idx="200"] .drag').focus();
+    await page.keyboard.press('ArrowDown');
+    assert.ok(await page.locator('#setSchedule .sched-row[data-idx="201"] .drag').evaluate((el) => el === document.activeElement));
+
+    // Row 210 goes below the lower half of row 212.
+    await scrollToRow(page, 'setSchedule', 211);
+    const rect = (i, part) => page.locator(`#setSchedule .sched-row[data-idx="${i}"] ${part}`).evaluate((el) => el.getBoundingClientRect().toJSON());
+    const handle = await rect(210, '.drag');
+    const target = await rect(212, '');
+    await page.mouse.move(handle.left + handle.width / 2, handle.top + handle.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(handle.left + handle.width / 2, target.top + target.height * 0.75, { steps: 12 });
+    await page.mouse.up();
+
+    await page.click('#saveSettings');
+    const expected = ROUTINE.filter((_, i) => i !== 250);
+    [expected[200], expected[201]] = [expected[201], expected[200]];
+    expected.splice(212, 0, ...expected.splice(210, 1));
+    assert.deepEqual((await readStorage(page)).qingchuan_schedule_v1.map((row) => row.content), expected.map((row) => row.content));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});

@@ -1,0 +1,47 @@
+// Which rows of a long list are drawn: those in view with a margin, from the
+// top when the list's place is not known, and a new range only once the view
+// has moved past half the margin.
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../../ui/src/rules/rows-in-view.js';
+
+// 500 rows of 50 px in a view of 1,000 px: 20 rows in view, a margin of 20.
+const LIST = { count: 500, pitch: 50, viewHeight: 1000 };
+
+describe('rows near the view', () => {
+  it('covers the view and a margin on each side, clamped to the list', () => {
+    const cases = [
+      { what: 'list starting at the top of the view', top: 0, range: { first: 0, last: 40 } },
+      { what: 'list starting below the view', top: 1500, range: { first: 0, last: 10 } },
+      { what: 'list far below the view', top: 5000, range: { first: 0, last: 0 } },
+      { what: 'scrolled 200 rows into the list', top: -10000, range: { first: 180, last: 240 } },
+      { what: 'part of a row counts', top: -10025, range: { first: 180, last: 241 } },
+      { what: 'the end of the list', top: -24500, range: { first: 470, last: 500 } },
+      { what: 'scrolled past the list', top: -40000, range: { first: 500, last: 500 } },
+    ];
+    for (const { what, top, range } of cases) assert.deepEqual(rowsNearView({ ...LIST, top }, LIST.viewHeight), range, what);
+  });
+
+  it('draws lists of up to WHOLE_UP_TO rows whole, wherever they are', () => {
+    for (const where of [{ top: 0 }, { top: 99999 }, { top: -99999 }]) {
+      assert.deepEqual(rowsNearView({ ...LIST, count: WHOLE_UP_TO, ...where }, 1000), { first: 0, last: WHOLE_UP_TO });
+      assert.deepEqual(rowsToFollow({ first: 0, last: 0 }, { ...LIST, count: WHOLE_UP_TO, ...where }), { first: 0, last: WHOLE_UP_TO });
+    }
+    assert.deepEqual(rowsFromTop({ ...LIST, count: 7 }), { first: 0, last: 7 });
+  });
+
+  it('from the top: two views of rows, or the whole of a shorter list', () => {
+    assert.deepEqual(rowsFromTop(LIST), { first: 0, last: 40 });
+    assert.deepEqual(rowsFromTop({ ...LIST, count: 61, pitch: 10 }), { first: 0, last: 61 });
+  });
+
+  it('keeps the drawn rows while they reach half a view beyond it, then moves a whole view beyond', () => {
+    const drawn = { first: 180, last: 240 };
+    assert.equal(rowsToFollow(drawn, { ...LIST, top: -10000 }), null);
+    assert.equal(rowsToFollow(drawn, { ...LIST, top: -10500 }), null, 'half a view down: the margin below is still half a view');
+    assert.deepEqual(rowsToFollow(drawn, { ...LIST, top: -10550 }), { first: 191, last: 251 });
+    assert.deepEqual(rowsToFollow(drawn, { ...LIST, top: -9450 }), { first: 169, last: 229 });
+    assert.deepEqual(rowsToFollow(drawn, { ...LIST, top: 0 }), { first: 0, last: 40 }, 'a jump to the top');
+    assert.equal(rowsToFollow({ first: 470, last: 500 }, { ...LIST, top: -24500 }), null, 'the end of the list needs no margin beyond it');
+  });
+});
