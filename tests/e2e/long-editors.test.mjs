@@ -23,8 +23,8 @@ const STORAGE = {
   qingchuan_shortterm_v1: MILESTONES,
 };
 
-async function openSettings(app) {
-  const page = await app.open({ time: '2026-08-05T10:00:00', storage: STORAGE });
+async function openSettings(app, options = {}) {
+  const page = await app.open({ time: '2026-08-05T10:00:00', storage: STORAGE, ...options });
   await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
   await page.click('.nav-btn[data-tab="settings"]');
   return page;
@@ -73,6 +73,8 @@ describe('long settings editors', () => {
         const top = box.getBoundingClientRect().top;
         return { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
       });
+    const tasksTop = () => page.evaluate(() => document.getElementById('setTasks').getBoundingClientRect().top + window.scrollY);
+    const tasksAtStart = await tasksTop();
     const start = await geometry();
     assert.ok(Math.abs(start.height - (300 * start.pitch - 8)) < 2, `the list is as tall as 300 rows: ${start.height}`);
 
@@ -96,11 +98,27 @@ describe('long settings editors', () => {
       assert.deepEqual(shown, order.slice(at, at + shown.length));
       assert.ok(shown.length < 60);
     }
+    const tasksNow = await tasksTop();
+    assert.ok(Math.abs(tasksNow - tasksAtStart) < 2, `the routine scrolled out of reach keeps its height: ${tasksNow} ≠ ${tasksAtStart}`);
 
     await page.click('.nav-btn[data-tab="today"]');
     await page.click('.nav-btn[data-tab="settings"]');
     assert.deepEqual(await drawnIndexes(page, 'setSchedule'), first);
     assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('make the page as tall as all their rows before the first frame, on a narrow window too', async () => {
+    const page = await openSettings(app, { viewport: { width: 390, height: 800 } });
+    await page.clock.runFor(20);
+    const { height, pitch } = await page.evaluate(() => {
+      const box = document.getElementById('setSchedule');
+      const [a, b] = box.querySelectorAll(':scope > .sched-row');
+      for (const row of [a, b]) row.style.contentVisibility = 'visible';
+      return { height: box.getBoundingClientRect().height, pitch: b.getBoundingClientRect().top - a.getBoundingClientRect().top };
+    });
+    assert.ok(pitch > 100, `routine rows wrap onto three lines: ${pitch}`);
+    assert.ok(Math.abs(height - (300 * pitch - 8)) < 2, `${height} for 300 rows of ${pitch}`);
     await page.context().close();
   });
 

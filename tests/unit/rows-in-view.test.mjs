@@ -13,11 +13,11 @@ describe('rows near the view', () => {
     const cases = [
       { what: 'list starting at the top of the view', top: 0, range: { first: 0, last: 40 } },
       { what: 'list starting below the view', top: 1500, range: { first: 0, last: 10 } },
-      { what: 'list far below the view', top: 5000, range: { first: 0, last: 0 } },
+      { what: 'list far below the view: its first row', top: 5000, range: { first: 0, last: 1 } },
       { what: 'scrolled 200 rows into the list', top: -10000, range: { first: 180, last: 240 } },
       { what: 'part of a row counts', top: -10025, range: { first: 180, last: 241 } },
       { what: 'the end of the list', top: -24500, range: { first: 470, last: 500 } },
-      { what: 'scrolled past the list', top: -40000, range: { first: 500, last: 500 } },
+      { what: 'scrolled past the list: its last row', top: -40000, range: { first: 499, last: 500 } },
     ];
     for (const { what, top, range } of cases) assert.deepEqual(rowsNearView({ ...LIST, top }, LIST.viewHeight), range, what);
   });

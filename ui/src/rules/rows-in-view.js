@@ -9,15 +9,17 @@ export const WHOLE_UP_TO = 60;
 /** @typedef {{ first: number, last: number }} RowRange positions first to last, the last excluded */
 
 /**
- * The rows from `margin` above the view to `margin` below it.
+ * The rows from `margin` above the view to `margin` below it. A list out of
+ * reach still draws its row nearest the view: rows are a gap apart, and only
+ * a drawn row keeps the list from collapsing as an empty one does.
  * @param {{ count: number, pitch: number, top: number, viewHeight: number }} where
  * @param {number} margin
  * @returns {RowRange}
  */
 export function rowsNearView({ count, pitch, top, viewHeight }, margin) {
   if (count <= WHOLE_UP_TO) return { first: 0, last: count };
-  const first = Math.min(count, Math.max(0, Math.floor((-top - margin) / pitch)));
-  const last = Math.min(count, Math.max(first, Math.ceil((viewHeight - top + margin) / pitch)));
+  const first = Math.min(count - 1, Math.max(0, Math.floor((-top - margin) / pitch)));
+  const last = Math.min(count, Math.max(first + 1, Math.ceil((viewHeight - top + margin) / pitch)));
   return { first, last };
 }
 

@@ -266,8 +266,10 @@ export function renderSettingsEditors() {
 
 /** The tab opens, at its top: the editors as after a change of the draft, the
  *  profile fields refilled from the draft and the icon picker closed in any
- *  case. */
+ *  case. Long editors measure their rows before the first frame is painted,
+ *  so that the page is as tall as all their rows from the start. */
 export function showSettings() {
+  requestAnimationFrame(followView);
   if (!rowsShowDraft()) {
     drawEditors(editorDraft(), false);
     return;

@@ -12,12 +12,16 @@ import { WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../../rule
 /** @typedef {(position: number) => ReturnType<typeof import('../../lib/html.js').html>} RowAt the markup of the row at a position */
 
 // A row and the gap below it until one has been measured: a routine row on a
-// wide window. Erring tall only draws a few rows more.
+// wide window.
 const ASSUMED_PITCH = 56;
 
-/** @typedef {RowRange & { pitch: number }} Placed rows to draw, with a row's height and gap */
+/**
+ * Rows to draw, with a row's height and the list's gap (`pitch`) and the
+ * list's width it was measured at (0: not measured).
+ * @typedef {RowRange & { pitch: number, width: number }} Placed
+ */
 
-/** What each list drew last: its rows' range and pitch, and their count. */
+/** What each list drew last, and how many rows it has. */
 /** @type {WeakMap<HTMLElement, Placed & { count: number }>} */
 const drawn = new WeakMap();
 
@@ -26,17 +30,22 @@ function viewHeight() {
 }
 
 /**
- * The height of a drawn row in view with the list's gap, or null when no
- * drawn row is in view. A row out of view may still wear its stand-in size.
+ * The pitch of a shown list's rows: measured once per width of the list, on
+ * its first drawn row, which is laid out for real for it (a row out of view
+ * may still wear its stand-in size).
  * @param {HTMLElement} box
+ * @returns {{ pitch: number, width: number }}
  */
-function measuredPitch(box) {
-  const height = viewHeight();
-  for (const row of box.children) {
-    const { top, bottom } = row.getBoundingClientRect();
-    if (bottom > 0 && top < height && bottom > top) return bottom - top + (parseFloat(getComputedStyle(box).rowGap) || 0);
-  }
-  return null;
+function pitchNow(box) {
+  const last = drawn.get(box);
+  const width = box.clientWidth;
+  if (last && last.width === width) return { pitch: last.pitch, width };
+  const row = box.firstElementChild;
+  if (!(row instanceof HTMLElement) || width === 0) return { pitch: last?.pitch ?? ASSUMED_PITCH, width: 0 };
+  row.style.contentVisibility = 'visible';
+  const { height } = row.getBoundingClientRect();
+  row.style.contentVisibility = '';
+  return { pitch: height + (parseFloat(getComputedStyle(box).rowGap) || 0), width };
 }
 
 /**
@@ -45,11 +54,11 @@ function measuredPitch(box) {
  * @param {Placed} range
  * @param {number} count
  */
-function standIn(box, { first, last, pitch }, count) {
+function standIn(box, { first, last, pitch, width }, count) {
   const inPart = count > WHOLE_UP_TO;
   box.style.paddingTop = inPart && first > 0 ? `${first * pitch}px` : '';
   box.style.paddingBottom = inPart && last < count ? `${(count - last) * pitch}px` : '';
-  drawn.set(box, { first, last, pitch, count });
+  drawn.set(box, { first, last, pitch, width, count });
 }
 
 /** @param {RowRange} range @param {RowAt} rowAt */
@@ -69,14 +78,14 @@ function rowsOfRange(range, rowAt) {
  * @param {boolean} nearView
  */
 export function drawRows(box, count, rowAt, nearView) {
-  const known = drawn.get(box)?.pitch ?? ASSUMED_PITCH;
   // Only a long list on screen reads the layout: the others cost no more than
   // before they could be drawn in part.
   const placed = nearView && count > WHOLE_UP_TO;
-  const pitch = placed ? (measuredPitch(box) ?? known) : known;
+  const last = drawn.get(box);
+  const { pitch, width } = placed ? pitchNow(box) : { pitch: last?.pitch ?? ASSUMED_PITCH, width: last?.width ?? 0 };
   const range = placed ? rowsNearView(placeOf(box, count, pitch), viewHeight()) : rowsFromTop({ count, pitch, viewHeight: viewHeight() });
   setMarkup(box, rowsOfRange(range, rowAt), { reuse: false });
-  standIn(box, { ...range, pitch }, count);
+  standIn(box, { ...range, pitch, width }, count);
 }
 
 /**
@@ -99,12 +108,12 @@ function placeOf(box, count, pitch) {
 export function rangeToFollow(box) {
   const last = drawn.get(box);
   if (!last || last.count <= WHOLE_UP_TO) return null;
-  const pitch = measuredPitch(box) ?? last.pitch;
+  const { pitch, width } = pitchNow(box);
   const where = placeOf(box, last.count, pitch);
-  // Rows that grew or shrank with the window's width move every stand-in.
-  if (Math.abs(pitch - last.pitch) >= 0.5) return { ...rowsNearView(where, where.viewHeight), pitch };
+  // Rows that grew or shrank (with the window's width, say) move every stand-in.
+  if (Math.abs(pitch - last.pitch) >= 0.5) return { ...rowsNearView(where, where.viewHeight), pitch, width };
   const range = rowsToFollow(last, where);
-  return range && { ...range, pitch };
+  return range && { ...range, pitch, width };
 }
 
 /**
@@ -117,7 +126,7 @@ export function rangeFromTop(box) {
   const last = drawn.get(box);
   if (!last || last.count <= WHOLE_UP_TO) return null;
   const range = rowsFromTop({ count: last.count, pitch: last.pitch, viewHeight: viewHeight() });
-  return range.first === last.first && range.last === last.last ? null : { ...range, pitch: last.pitch };
+  return range.first === last.first && range.last === last.last ? null : { ...range, pitch: last.pitch, width: last.width };
 }
 
 /**
