@@ -647,8 +647,9 @@ function moveRowByKey(handle, event) {
  * @param {Draft} draft
  */
 function followScheduleRows(draft) {
-  const list = Array.isArray(draft.schedule) ? draft.schedule : [];
+  const list = draft.schedule;
   const rows = [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#setSchedule .sched-row'))];
+  if (!Array.isArray(list)) return;
   const shown = rows.map((row) => indexIn(list, row.dataset.idx));
   if (shown.some((i) => i < 0) || new Set(shown).size !== shown.length) return;
   const places = [...shown].sort((a, b) => a - b);
@@ -661,7 +662,6 @@ function followScheduleRows(draft) {
     if (content) entry.content = content.value;
     list[places[k]] = entry;
   });
-  draft.schedule = list;
 }
 
 /** Whether a routine row's handle is held: its list is left as it is. */
