@@ -1,10 +1,10 @@
 // Reminders with the window closed, started at login, and across sleep, on
 // the real host: three desktops (each its own display, session bus and
 // notification service, one with logind on a stand-in system bus), each
-// host's reminder clock put just before a minute, so that each test waits
-// seconds for its alarm's minute. A later minute is reached by a later start
-// on a clock moved further on, and a sleep lasts two minutes more on the
-// sleeping host's clock than it does on the wall.
+// test's host started with its reminder clock put just before a minute, so
+// that each test waits seconds for its alarm's minute. A later minute is
+// reached by a later start on a clock moved further on, and a sleep lasts two
+// minutes more on the sleeping host's clock than it does on the wall.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -33,9 +33,29 @@ async function openPlace(name, { logind = false, args = [] } = {}) {
   const notifications = await startNotificationService(desktop, join(home.root, 'notifications.jsonl'));
   const sleep = logind ? await startLogind(desktop) : null;
   const env = sleep ? sleep.env : desktop.env;
-  const clock = hostClock(START_LEAD);
-  const session = await HostSession.start({ ...desktop, env }, { args: [SNOOZE, ...clock.args, ...args] });
-  return { name, home, desktop, notifications, sleep, env, clock, session, pids: [session.hostPid], drivers: [session] };
+  return { name, home, desktop, notifications, sleep, env, args, pids: [], drivers: [] };
+}
+
+/**
+ * Starts the place's host on a reminder clock that reaches a minute
+ * START_LEAD from now; `minute` is its first minute at least `marginMs` from
+ * when the host is ready. A host that started too slowly for the first one
+ * would leave the test waiting a whole minute more, so it is started again on
+ * a fresh clock instead (twice at most).
+ */
+async function startOnClock(place, marginMs) {
+  for (let attempt = 1; ; attempt += 1) {
+    const clock = hostClock(START_LEAD);
+    const first = clock.minuteAhead(0);
+    const session = await HostSession.start({ ...place.desktop, env: place.env }, { args: [SNOOZE, ...clock.args, ...place.args] });
+    const minute = clock.minuteAhead(marginMs);
+    if (minute.start === first.start || attempt === 3) {
+      place.drivers.push(session);
+      place.pids.push(session.hostPid);
+      return { session, clock, minute };
+    }
+    await session.quit();
+  }
 }
 
 async function closePlace(place) {
@@ -81,10 +101,10 @@ describe('reminders in the background', { concurrency: true }, () => {
   });
 
   test('with the window closed: a first-time note with 退出, exactly one reminder at its minute (the first saved), no window; 5 分钟后提醒 and 打开; the once alarm is off in the page after the next start', async () => {
-    const { session, desktop, notifications, env, home, clock } = closed;
-    const pid = session.hostPid;
+    const { desktop, notifications, env, home } = closed;
     // Time to hand the alarms over and close the window before the minute.
-    const minute = clock.minuteAhead(6000);
+    const { session, clock, minute } = await startOnClock(closed, 6000);
+    const pid = session.hostPid;
     const once = alarm(minute.time, '喝水', 'once');
     const alarms = [once, alarm(minute.time, '同一分钟的第二个'), alarm('07:00', '关着的', 'daily', false)];
     await handToHost(new Window(session), home, alarms);
@@ -136,10 +156,10 @@ describe('reminders in the background', { concurrency: true }, () => {
   });
 
   test('started at login with --background: no window, the light part, exactly one reminder at its minute; the login entry comes and goes; a later start opens the window', async () => {
-    const { session, desktop, notifications, env, home, clock } = login;
+    const { desktop, notifications, env, home } = login;
     const entry = join(home.config, 'autostart', 'com.qingchuan.app.desktop');
     // Time to write and remove the login entry and start at login before the minute.
-    const minute = clock.minuteAhead(5000);
+    const { session, clock, minute } = await startOnClock(login, 5000);
     const settings = (autostart) => ({ alarms: [alarm(minute.time, '收拾书包')], background: true, autostart });
 
     await pageHandedOver(session);
@@ -189,10 +209,10 @@ describe('reminders in the background', { concurrency: true }, () => {
   });
 
   test('asleep across the minute: on waking, one 错过的提醒 names it, and it is not announced late; 退出 ends the app', async () => {
-    const { session, notifications, sleep, clock } = asleep;
-    const pid = session.hostPid;
+    const { notifications, sleep } = asleep;
     // Time to hand the alarm over, close the window and go to sleep before the minute.
-    const minute = clock.minuteAhead(6000);
+    const { session, minute } = await startOnClock(asleep, 6000);
+    const pid = session.hostPid;
     await pageHandedOver(session);
     await session.invoke('reminders.sync', { alarms: [alarm(minute.time, '午睡')], background: true, autostart: false });
     await session.closeWindow();
