@@ -26,6 +26,23 @@ function x(env, command, ...args) {
   return spawnSync(command, args.map(String), { env, encoding: 'utf8' }).stdout.trim();
 }
 
+/**
+ * Types text into the focused field of the host's window with real key
+ * events. xdotool types a character its keyboard layout lacks by mapping it
+ * to a spare key for the moment of its press, and the host reads the key's
+ * meaning when it gets to the press: a busy host given 60 ms between keys
+ * read "晴雨雨雨" for "晴川小雨". Typing one character per xdotool run is no
+ * cure: the spare key is unmapped between runs, and a press read late is lost.
+ */
+async function typeWithKeys(env, host, selector, text) {
+  x(env, 'xdotool', 'type', '--delay', '200', text);
+  let value;
+  await waitFor(`${JSON.stringify(text)} typed`, async () => {
+    value = await host.execute('return document.querySelector(arguments[0]).value', selector);
+    return value === text;
+  }).catch((error) => assert.fail(`${error.message}: the field holds ${JSON.stringify(value)}`));
+}
+
 /** Captures the part of the host's window that shows the element. */
 async function captureField(desktop, host, selector, file) {
   const r = await host.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
@@ -69,12 +86,7 @@ describe('text input in a Chinese locale', () => {
       // Real key events through the X server, to the focused window.
       const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
       x(env, 'xdotool', 'windowfocus', '--sync', win);
-      x(env, 'xdotool', 'type', '--delay', '60', typed);
-      let value;
-      await waitFor('the typed text in the field', async () => {
-        value = await host.execute('return document.querySelector(\'[data-pf="name"]\').value');
-        return value === typed;
-      }).catch((error) => assert.fail(`${error.message}: it holds ${JSON.stringify(value)}`));
+      await typeWithKeys(env, host, '[data-pf="name"]', typed);
       const typedShot = join(home.root, `${label}-typed.png`);
       await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(desktop, host, '[data-pf="name"]', typedShot)), 10000, 200);
 
@@ -145,9 +157,8 @@ describe('text input in a Chinese locale', () => {
       await host.command('POST', `/element/${element}/click`, {});
       const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
       x(env, 'xdotool', 'windowfocus', '--sync', win);
-      x(env, 'xdotool', 'key', 'ctrl+a');
-      x(env, 'xdotool', 'type', '--delay', '60', '读完一本书');
-      await waitFor('the typed text', async () => (await host.execute('return document.querySelector(arguments[0]).value', field)) === '读完一本书');
+      await host.execute('document.querySelector(arguments[0]).value = ""', field);
+      await typeWithKeys(env, host, field, '读完一本书');
 
       await host.execute('window.scrollTo(0, 0)');
       await waitFor('the row to go', () => host.execute('return !document.querySelector(arguments[0])', field));
