@@ -65,16 +65,23 @@ describe('long settings editors', () => {
     assert.ok(first.length < 60, `${first.length} routine rows drawn`);
     assert.deepEqual(first, [...first.keys()]);
 
+    // Measured with every drawn row laid out for real: a row out of view may
+    // stand in with the size it last had, at another width perhaps.
     const geometry = () =>
       page.evaluate(() => {
         const box = document.getElementById('setSchedule');
         const rows = [...box.querySelectorAll(':scope > .sched-row')];
+        for (const row of rows) row.style.contentVisibility = 'visible';
         const pitch = rows[1].getBoundingClientRect().top - rows[0].getBoundingClientRect().top;
         const top = box.getBoundingClientRect().top;
-        return { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
+        const placed = { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
+        for (const row of rows) row.style.contentVisibility = '';
+        return placed;
       });
-    const tasksTop = () => page.evaluate(() => document.getElementById('setTasks').getBoundingClientRect().top + window.scrollY);
-    const tasksAtStart = await tasksTop();
+    // What lies between the routine's last row and the next list.
+    const gapBelow = () =>
+      page.evaluate(() => document.getElementById('setTasks').getBoundingClientRect().top - document.getElementById('setSchedule').getBoundingClientRect().bottom);
+    const gapAtStart = await gapBelow();
     const start = await geometry();
     assert.ok(Math.abs(start.height - (300 * start.pitch - 8)) < 2, `the list is as tall as 300 rows: ${start.height}`);
 
@@ -87,6 +94,20 @@ describe('long settings editors', () => {
     assert.equal(await page.locator('#setSchedule [data-idx="200"].s-content').inputValue(), '作息200');
     assert.ok(Math.abs(deep.height - start.height) < 1);
 
+    // A narrower window makes the rows taller: they stay at their places, and
+    // the view stays among the rows it showed.
+    await page.setViewportSize({ width: 390, height: 720 });
+    await page.waitForFunction(() => parseFloat(document.getElementById('setSchedule').style.paddingTop) > 200 * 100);
+    const narrow = await geometry();
+    for (const [i, top] of narrow.rows) assert.ok(Math.abs(top - i * narrow.pitch) < 1, `row ${i} at ${top}, not ${i * narrow.pitch}`);
+    const shown = await page.evaluate(() =>
+      [...document.querySelectorAll('#setSchedule > .sched-row')]
+        .filter((row) => row.getBoundingClientRect().bottom > 0 && row.getBoundingClientRect().top < innerHeight)
+        .map((row) => Number(row.dataset.idx)),
+    );
+    assert.ok(shown.length > 0 && shown[0] > 170 && shown.at(-1) < 230, `rows ${shown[0]}…${shown.at(-1)} in view`);
+    await page.setViewportSize({ width: 1024, height: 720 });
+
     // The alarms are shown by time: each drawn stretch is a stretch of that order.
     const order = ALARMS.map((alarm, i) => [alarm.time, i])
       .sort(([a, i], [b, j]) => (a < b ? -1 : a > b ? 1 : i - j))
@@ -98,8 +119,10 @@ describe('long settings editors', () => {
       assert.deepEqual(shown, order.slice(at, at + shown.length));
       assert.ok(shown.length < 60);
     }
-    const tasksNow = await tasksTop();
-    assert.ok(Math.abs(tasksNow - tasksAtStart) < 2, `the routine scrolled out of reach keeps its height: ${tasksNow} ≠ ${tasksAtStart}`);
+    const gap = await gapBelow();
+    assert.ok(Math.abs(gap - gapAtStart) < 0.5, `the routine scrolled out of reach keeps its margin: ${gap} ≠ ${gapAtStart}`);
+    const far = await page.evaluate(() => document.getElementById('setSchedule').getBoundingClientRect().height);
+    assert.ok(Math.abs(far - start.height) < 1, `the routine scrolled out of reach keeps its height: ${far} ≠ ${start.height}`);
 
     await page.click('.nav-btn[data-tab="today"]');
     await page.click('.nav-btn[data-tab="settings"]');

@@ -17,8 +17,9 @@ const ASSUMED_PITCH = 56;
 
 /**
  * Rows to draw, with a row's height and the list's gap (`pitch`) and the
- * list's width it was measured at (0: not measured).
- * @typedef {RowRange & { pitch: number, width: number }} Placed
+ * list's width it was measured at (0: not measured); `keep`, a drawn row to
+ * keep at its place on screen (its top in the view) once they are drawn.
+ * @typedef {RowRange & { pitch: number, width: number, keep?: { row: Element, top: number } }} Placed
  */
 
 /** What each list drew last, and how many rows it has. */
@@ -110,10 +111,18 @@ export function rangeToFollow(box) {
   if (!last || last.count <= WHOLE_UP_TO) return null;
   const { pitch, width } = pitchNow(box);
   const where = placeOf(box, last.count, pitch);
-  // Rows that grew or shrank (with the window's width, say) move every stand-in.
-  if (Math.abs(pitch - last.pitch) >= 0.5) return { ...rowsNearView(where, where.viewHeight), pitch, width };
-  const range = rowsToFollow(last, where);
-  return range && { ...range, pitch, width };
+  if (Math.abs(pitch - last.pitch) < 0.5) {
+    const range = rowsToFollow(last, where);
+    return range && { ...range, pitch, width };
+  }
+  // The rows grew or shrank (with the window's width, say), which moves every
+  // stand-in: the first drawn row in view stays where it is on screen.
+  const inView = [...box.children].findIndex((row) => row.getBoundingClientRect().bottom > 0);
+  if (inView < 0) return { ...rowsNearView(where, where.viewHeight), pitch, width };
+  const row = box.children[inView];
+  const top = row.getBoundingClientRect().top;
+  const listTop = top - (last.first + inView) * pitch;
+  return { ...rowsNearView({ ...where, top: listTop }, where.viewHeight), pitch, width, keep: { row, top } };
 }
 
 /**
@@ -168,4 +177,5 @@ export function shiftRows(box, range, rowAt) {
     box.append(...elementsOf(rowsOfRange({ first: keepLast, last: range.last }, rowAt)));
   }
   standIn(box, range, last.count);
+  if (range.keep?.row.isConnected) window.scrollBy(0, range.keep.row.getBoundingClientRect().top - range.keep.top);
 }
