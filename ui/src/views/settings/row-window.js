@@ -117,7 +117,10 @@ export function rangeToFollow(box) {
   }
   // The rows grew or shrank (with the window's width, say), which moves every
   // stand-in: the first drawn row in view stays where it is on screen.
-  const inView = [...box.children].findIndex((row) => row.getBoundingClientRect().bottom > 0);
+  const inView = [...box.children].findIndex((row) => {
+    const { top, bottom } = row.getBoundingClientRect();
+    return bottom > 0 && top < where.viewHeight;
+  });
   if (inView < 0) return { ...rowsNearView(where, where.viewHeight), pitch, width };
   const row = box.children[inView];
   const top = row.getBoundingClientRect().top;
