@@ -13,7 +13,7 @@
 //   run(fn, arg)           runs fn(arg) in the page; returns its (JSON) value
 //   storage()              every stored record, parsed where it is JSON
 //   acceptDialog()         accepts the next alert or confirm; returns its text
-//   clock()                the page's time: { key, utcKey, weekday, hh, mm, ss, ms }
+//   clock()                the time the planner goes by: { key, utcKey, weekday, hh, mm, ss, ms }
 //   waitUntil(what, probe, ms)  lets the engine's time pass until probe() is truthy
 //   letTimePass(ms)
 //   notifications()        the desktop notifications shown so far: [{ summary, body }]
@@ -25,8 +25,10 @@
 //                          looks the same before the click and after the dialog)
 //   scratch                a folder for files the journey writes
 //
-// The engine's clock is the real one on the host and Playwright's fake one in
-// Chromium; journeys read it through clock() and never assume a date.
+// The engine's clock is the real one on the host (or, where the engine is made
+// so, the host's reminders' own, put just before a minute) and Playwright's
+// fake one in Chromium; journeys read it through clock() and never assume a
+// date.
 import { after, before, describe, test } from 'node:test';
 
 /**

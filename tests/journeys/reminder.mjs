@@ -14,8 +14,8 @@ async function dueTime(app) {
 
 export const reminder = {
   title: 'a reminder added on the today tab reaches the desktop',
-  // The row starts in the page's next minute, so the reminder falls due soon
-  // after it is added, whatever the time of the run.
+  // The row starts in the engine clock's next minute, so the reminder falls
+  // due soon after it is added, whatever the time of the run.
   records: (clock) => ({
     qingchuan_profile_v1: { name: '小雨' },
     qingchuan_schedule_v1: [

@@ -47,6 +47,8 @@ export function hostClock(leadMs, aheadMinutes = 0) {
   const offsetMs = Math.floor((minute - from) / 1000) * 1000 + aheadMinutes * 60000;
   return {
     args: [`--clock-offset-seconds=${offsetMs / 1000}`],
+    /** How far the host's reminders' clock runs ahead of the real one. */
+    offsetMs,
     /**
      * The first of the host's minutes that begins at least `marginMs` from
      * now: its HH:MM and date, and the wall-clock moment (ms) it begins at.

@@ -32,10 +32,11 @@ export async function startJourney() {
       journey.host = new Window(await HostSession.start(desktop, { args }));
       return journey.host;
     },
-    /** Closes the window as a user does and ends the host, then starts it again. */
-    async restart() {
+    /** Closes the window as a user does and ends the host, then starts it
+     *  again (with `args`, as `start` takes them). */
+    async restart(args = []) {
       await journey.host.close();
-      return journey.start();
+      return journey.start(args);
     },
     async stop() {
       await journey.host?.close();
@@ -156,13 +157,14 @@ export class Window {
     return text;
   }
 
-  /** The page's own calendar: today's date key, hours, minutes and seconds. */
-  clock() {
-    return this.execute(`const d = new Date();
+  /** The page's own calendar: today's date key, hours, minutes and seconds;
+   *  `aheadMs` later with a clock that runs that far ahead. */
+  clock(aheadMs = 0) {
+    return this.execute(`const d = new Date(Date.now() + arguments[0]);
       const p = (n) => String(n).padStart(2, '0');
       return { key: d.getFullYear() + '-' + p(d.getMonth() + 1) + '-' + p(d.getDate()),
         utcKey: d.getUTCFullYear() + p(d.getUTCMonth() + 1) + p(d.getUTCDate()),
-        weekday: (d.getDay() + 6) % 7, hh: d.getHours(), mm: d.getMinutes(), ss: d.getSeconds(), ms: d.getTime() };`);
+        weekday: (d.getDay() + 6) % 7, hh: d.getHours(), mm: d.getMinutes(), ss: d.getSeconds(), ms: d.getTime() };`, aheadMs);
   }
 }
 
