@@ -621,7 +621,7 @@ function onDragEnd() {
   drag.started = false;
   if (!row) return;
   row.classList.remove('dragging');
-  if (started) updateDraft(followScheduleRows);
+  if (started) editDraftRows(followScheduleRows);
 }
 
 // ↑ and ↓ on a handle (Alt held or not) move its row one place, with the same
@@ -641,26 +641,20 @@ function moveRowByKey(handle, event) {
 
 /**
  * Makes the draft's routine follow the routine editor's rows in their current
- * page order, carrying each row's typed time and content along. A long
- * routine draws only some of its rows: they are re-ordered among the places
- * they held, and the entries not drawn keep theirs.
+ * page order (their typed time and content were gathered into the draft
+ * first). A long routine draws only some of its rows: they are re-ordered
+ * among the places they held, and the entries not drawn keep theirs.
  * @param {Draft} draft
  */
 function followScheduleRows(draft) {
   const list = draft.schedule;
   const rows = [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#setSchedule .sched-row'))];
-  if (!Array.isArray(list)) return;
   const shown = rows.map((row) => indexIn(list, row.dataset.idx));
   if (shown.some((i) => i < 0) || new Set(shown).size !== shown.length) return;
   const places = [...shown].sort((a, b) => a - b);
   const before = [...list];
-  rows.forEach((row, k) => {
-    const entry = /** @type {Record<string, unknown>} */ (writableEntry(before, shown[k]));
-    const time = /** @type {HTMLInputElement | null} */ (row.querySelector('.s-time'));
-    const content = /** @type {HTMLInputElement | null} */ (row.querySelector('.s-content'));
-    if (time) entry.time = time.value;
-    if (content) entry.content = content.value;
-    list[places[k]] = entry;
+  shown.forEach((i, k) => {
+    list[places[k]] = before[i];
   });
 }
 
