@@ -35,6 +35,11 @@ const VARIANTS = {
   'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
   'no-routine-rows': ['.sched-row { display: none !important; }'],
   'no-category-chips': ['.cat-pick { display: none !important; }'],
+  'no-today-slots': ['.today-schedule .slot { display: none !important; }'],
+  'no-today-alarms': ['.alarm-item { display: none !important; }'],
+  'no-today-milestones': ['#milestoneList > * { display: none !important; }'],
+  'no-today-lists': ['.today-grid .card > :not(h3) { display: none !important; }'],
+  'today-slots-cv-off': ['.today-schedule .slot { content-visibility: visible !important; }'],
 };
 
 const { values: options } = parseArgs({

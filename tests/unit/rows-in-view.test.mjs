@@ -3,10 +3,10 @@
 // has moved past half the margin.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../../ui/src/rules/rows-in-view.js';
+import { RowHeights, WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../../ui/src/rules/rows-in-view.js';
 
 // 500 rows of 50 px in a view of 1,000 px: 20 rows in view, a margin of 20.
-const LIST = { count: 500, pitch: 50, viewHeight: 1000 };
+const LIST = { count: 500, heights: new RowHeights(500, 50), viewHeight: 1000 };
 
 describe('rows near the view', () => {
   it('covers the view and a margin on each side, clamped to the list', () => {
@@ -32,7 +32,7 @@ describe('rows near the view', () => {
 
   it('from the top: two views of rows, or the whole of a shorter list', () => {
     assert.deepEqual(rowsFromTop(LIST), { first: 0, last: 40 });
-    assert.deepEqual(rowsFromTop({ ...LIST, count: 61, pitch: 10 }), { first: 0, last: 61 });
+    assert.deepEqual(rowsFromTop({ ...LIST, count: 61, heights: new RowHeights(61, 10) }), { first: 0, last: 61 });
   });
 
   it('keeps the drawn rows while they reach half a view beyond it, then moves a whole view beyond', () => {
@@ -43,5 +43,49 @@ describe('rows near the view', () => {
     assert.deepEqual(rowsToFollow(drawn, { ...LIST, top: -9450 }), { first: 169, last: 229 });
     assert.deepEqual(rowsToFollow(drawn, { ...LIST, top: 0 }), { first: 0, last: 40 }, 'a jump to the top');
     assert.equal(rowsToFollow({ first: 470, last: 500 }, { ...LIST, top: -24500 }), null, 'the end of the list needs no margin beyond it');
+  });
+});
+
+describe('rows of different heights', () => {
+  // Rows 100 to 109 were seen at 150 px (their text wrapped): 1,000 px more
+  // than the assumed 50 px each, so every row after them begins 1,000 px lower.
+  const heights = new RowHeights(500, 50);
+  for (let position = 100; position < 110; position++) heights.learn(position, 150);
+  const list = { ...LIST, heights };
+
+  it('places each row after the rows above it', () => {
+    const cases = [
+      { position: 0, offset: 0 },
+      { position: 100, offset: 5000 },
+      { position: 105, offset: 5750 },
+      { position: 110, offset: 6500 },
+      { position: 500, offset: 26000, what: "the list's height" },
+    ];
+    for (const { position, offset, what } of cases) assert.equal(heights.offsetOf(position), offset, what ?? `row ${position}`);
+    const positions = [
+      { offset: 5000, position: 100 },
+      { offset: 5075, position: 100.5 },
+      { offset: 6500, position: 110 },
+      { offset: 6525, position: 110.5 },
+      { offset: 27000, position: 520, what: 'beyond the end, at the assumed height' },
+      { offset: -100, position: -2, what: 'above the top, at the assumed height' },
+    ];
+    for (const { offset, position, what } of positions) assert.equal(heights.positionAt(offset), position, what ?? `offset ${offset}`);
+  });
+
+  it('draws the rows near the view by where they really are', () => {
+    assert.deepEqual(rowsNearView({ ...list, top: -5750 }, 1000), { first: 95, last: 135 }, 'in the tall rows');
+    assert.deepEqual(rowsNearView({ ...list, top: -11000 }, 1000), { first: 180, last: 240 }, 'past them: the rows an even list has 1,000 px higher');
+    assert.deepEqual(rowsFromTop({ ...list, viewHeight: 3000 }), { first: 0, last: 107 }, 'from the top, into them');
+  });
+
+  it('learns a height once: the same height again changes nothing, a row outside the list is not learnt', () => {
+    const some = new RowHeights(3, 10);
+    some.learn(1, 10);
+    some.learn(3, 99);
+    some.learn(-1, 99);
+    assert.equal(some.learnt.size, 0);
+    some.learn(1, 30);
+    assert.deepEqual([0, 1, 2, 3].map((position) => some.offsetOf(position)), [0, 10, 40, 50]);
   });
 });

@@ -8,7 +8,7 @@
 // and so is parent mode (`parent`: its PIN and whether the page is locked).
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from '../views/header.js';
 import { renderTheme } from '../views/theme.js';
-import { renderTodayRoutine, renderTodayTasks } from '../views/today.js';
+import { renderTodayRoutine, renderTodayTasks, showTodayRoutine } from '../views/today.js';
 import { renderTodayReminders } from '../views/reminder-card.js';
 import { renderMilestoneChecklist, renderWeekMilestones } from '../views/milestones.js';
 import { renderCheckIn, renderTodayCount } from '../views/checkin.js';
@@ -53,7 +53,7 @@ export const SECTIONS = [
   // The locks reach into every tab; they are drawn with the header, so a
   // locked control is never shown open.
   { view: 'parentLocks', tab: null, reads: ['parent'], render: renderParentLocks },
-  { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine },
+  { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine, show: showTodayRoutine },
   { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
   { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
   { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },

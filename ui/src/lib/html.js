@@ -102,22 +102,31 @@ export function elementsOf(value) {
 /**
  * Replaces only the items of a list whose markup changed since the last
  * write: the unchanged ones at its start and end stay, the run between them
- * is parsed and put in their place. Returns false when the element's
- * children are not one element per item of the last write, as this needs.
+ * is parsed and put in their place. A list drawn in part slides as the page
+ * scrolls, its rows leaving at one end and coming at the other: the rows
+ * that left are taken off first, so the rows that stay are kept too. Returns
+ * false when the element's children are not one element per item of the
+ * last write, as this needs.
  * @param {Element} element
  * @param {string[]} before the items' markup of the last write
  * @param {string[]} after the items' markup now
  */
 function replaceChangedItems(element, before, after) {
   if (element.childElementCount !== before.length || element.childNodes.length !== before.length) return false;
+  const gone = Math.max(0, before.indexOf(after[0]));
+  const lastKept = before.lastIndexOf(after[after.length - 1]);
+  const goneAtEnd = lastKept >= gone ? before.length - 1 - lastKept : 0;
+  const rows = [...element.children];
+  for (const node of [...rows.slice(0, gone), ...rows.slice(before.length - goneAtEnd)]) node.remove();
+  const stay = before.slice(gone, before.length - goneAtEnd);
   let start = 0;
-  while (start < before.length && start < after.length && before[start] === after[start]) start++;
+  while (start < stay.length && start < after.length && stay[start] === after[start]) start++;
   let end = 0;
-  while (end < before.length - start && end < after.length - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+  while (end < stay.length - start && end < after.length - start && stay[stay.length - 1 - end] === after[after.length - 1 - end]) end++;
   const fresh = parsedElements(after.slice(start, after.length - end).join(''), after.length - start - end);
   if (!fresh) return false;
-  const next = element.children[before.length - end] ?? null;
-  for (const node of [...element.children].slice(start, before.length - end)) node.remove();
+  const next = element.children[stay.length - end] ?? null;
+  for (const node of [...element.children].slice(start, stay.length - end)) node.remove();
   if (next) next.before(...fresh);
   else element.append(...fresh);
   return true;

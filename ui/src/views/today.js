@@ -9,6 +9,7 @@ import { state, update } from '../store/store.js';
 import { categoryColor } from '../rules/themes.js';
 import { rowAlarmTest, toggleRoutineAlarm } from '../rules/alarms.js';
 import { asRecord, fieldText } from '../rules/fields.js';
+import { drawRows, rangeToFollow, slideRows } from './row-window.js';
 
 const FALLBACK_COLOR = '#94a3b8';
 const HEX_COLOR = /^#[0-9a-f]{6}$/i;
@@ -62,21 +63,61 @@ function taskMarkup(task) {
   </div>`;
 }
 
-/** Today's routine rows (those whose day type applies today), each with its
- *  reminder button; unchanged rows are kept. */
-export function renderTodayRoutine() {
+/** Today's routine rows: the saved rows whose day type applies today, with
+ *  each one's index in the whole routine. */
+function todaysRoutine() {
   const schedule = Array.isArray(state.schedule) ? state.schedule : [];
-  const hasAlarm = rowAlarmTest(state.alarms);
   const moment = now();
-  /** @type {ReturnType<typeof slotMarkup>[]} */
-  const slots = [];
+  /** @type {{ row: unknown, idx: number }[]} */
+  const rows = [];
   schedule.forEach((row, idx) => {
-    if (isDayTypeToday(asRecord(row).day, moment)) slots.push(slotMarkup(row, idx, hasAlarm(row)));
+    if (isDayTypeToday(asRecord(row).day, moment)) rows.push({ row, idx });
   });
+  return rows;
+}
+
+/** The number of today's routine rows, and the markup of the one at each position. */
+function routineRows() {
+  const rows = todaysRoutine();
+  const hasAlarm = rowAlarmTest(state.alarms);
+  return {
+    count: rows.length,
+    rowAt: (/** @type {number} */ position) => slotMarkup(rows[position].row, rows[position].idx, hasAlarm(rows[position].row)),
+  };
+}
+
+/**
+ * Today's routine, each row with its reminder button: a long one only near
+ * the view, or from its top when the tab opens. Unchanged rows are kept.
+ * @param {boolean} nearView
+ */
+function drawTodayRoutine(nearView) {
+  const { count, rowAt } = routineRows();
   const scheduleBox = document.getElementById('todaySchedule');
-  if (scheduleBox) setMarkup(scheduleBox, slots, { perItem: true });
+  if (scheduleBox) drawRows(scheduleBox, count, rowAt, nearView, { perItem: true });
   const progressTag = document.getElementById('todayProgressTag');
-  if (progressTag) progressTag.textContent = `${slots.length} 项`;
+  if (progressTag) progressTag.textContent = `${count} 项`;
+}
+
+/** After a change: today's routine where the user is. */
+export function renderTodayRoutine() {
+  drawTodayRoutine(true);
+}
+
+/** The tab opens, at its top. A long routine measures its rows before the
+ *  first frame is painted. */
+export function showTodayRoutine() {
+  requestAnimationFrame(followView);
+  drawTodayRoutine(false);
+}
+
+/** The page scrolled or the window changed its size: a long routine draws
+ *  the rows that came near the view. */
+function followView() {
+  const scheduleBox = document.getElementById('todaySchedule');
+  if (!scheduleBox || document.getElementById('tab-today')?.classList.contains('active') !== true) return;
+  const range = rangeToFollow(scheduleBox);
+  if (range) slideRows(scheduleBox, range, routineRows().rowAt);
 }
 
 /** The task quick view. */
@@ -88,8 +129,11 @@ export function renderTodayTasks() {
   if (taskTag) taskTag.textContent = `${tasks.length} 项`;
 }
 
-/** A routine row's 🔔/✓ button adds or removes its reminder. */
+/** A routine row's 🔔/✓ button adds or removes its reminder; a long routine
+ *  follows the view. */
 export function bindToday() {
+  window.addEventListener('scroll', followView, { passive: true });
+  window.addEventListener('resize', followView);
   document.getElementById('todaySchedule')?.addEventListener('click', (event) => {
     const button = event.target instanceof Element ? event.target.closest('.add-alarm-btn') : null;
     if (!(button instanceof HTMLElement)) return;

@@ -39,7 +39,7 @@ import {
   rowsShowDraft,
 } from './form.js';
 import { closeIconPicker, dragInProgress } from './pickers.js';
-import { drawRows, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from './row-window.js';
+import { drawRows, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from '../row-window.js';
 
 /** @typedef {import('../../store/store.js').Draft} Draft */
 /** @typedef {import('../../store/store.js').RecordName} RecordName */
@@ -237,7 +237,7 @@ function drawEditors(draft, nearView) {
  * Moves the drawn rows of each long editor to `rangeOf` its list, where that
  * gives a range: rows that stay keep their typing and focus, a row that goes
  * first lets go of the focus, which commits its field.
- * @param {(box: HTMLElement) => import('./row-window.js').Placed | null} rangeOf
+ * @param {(box: HTMLElement) => import('../row-window.js').Placed | null} rangeOf
  */
 function moveEditorRows(rangeOf) {
   const moves = [];

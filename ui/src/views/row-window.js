@@ -1,0 +1,279 @@
+// A long list draws only the rows near the view. A hidden tab keeps no style,
+// so every showing of a tab styled each row of its lists again: hundreds of
+// rows took a quarter of a second in the desktop window. The rows not drawn
+// are stood in for by the list's padding, so every row keeps the place it
+// would have in the whole list: a row at the height it had when last seen in
+// view, a row never seen at the height of the list's first row (an editor's
+// rows are all equally tall; a routine row is taller only when its text
+// wraps). Lists of up to WHOLE_UP_TO rows are drawn whole, as before.
+import { elementsOf, setMarkup } from '../lib/html.js';
+import { RowHeights, WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../rules/rows-in-view.js';
+
+/** @typedef {import('../rules/rows-in-view.js').RowRange} RowRange */
+/** @typedef {(position: number) => ReturnType<typeof import('../lib/html.js').html>} RowAt the markup of the row at a position */
+/** @typedef {{ reuse?: boolean, perItem?: boolean }} WriteOptions how `setMarkup` writes the rows */
+
+// A row and the gap below it until one has been measured: a routine row on a
+// wide window.
+const ASSUMED_HEIGHT = 56;
+
+/**
+ * Rows to draw, with the rows' heights and the list's width they were
+ * measured at (0: not measured); `keep`, a drawn row to keep at its place on
+ * screen (its top in the view) once they are drawn.
+ * @typedef {RowRange & { heights: RowHeights, width: number, keep?: { row: Element, top: number } }} Placed
+ */
+
+/** What each list drew last, and how many rows it has. */
+/** @type {WeakMap<HTMLElement, Placed & { count: number }>} */
+const drawn = new WeakMap();
+
+function viewHeight() {
+  return window.innerHeight || document.documentElement.clientHeight;
+}
+
+/** @param {HTMLElement} box */
+const gapOf = (box) => parseFloat(getComputedStyle(box).rowGap) || 0;
+
+/**
+ * The heights of a list's rows as they were last drawn, for `count` rows.
+ * @param {HTMLElement} box
+ * @param {number} count
+ * @returns {{ heights: RowHeights, width: number }}
+ */
+function heightsKept(box, count) {
+  const last = drawn.get(box);
+  if (!last) return { heights: new RowHeights(count, ASSUMED_HEIGHT), width: 0 };
+  return { heights: last.count === count ? last.heights : new RowHeights(count, last.heights.assumed), width: last.width };
+}
+
+/**
+ * The heights of a shown list's rows: the rows not seen yet are assumed as
+ * tall as its first drawn row, measured once per width of the list and laid
+ * out for real for it (a row out of view may still wear its stand-in size).
+ * @param {HTMLElement} box
+ * @param {number} count
+ * @returns {{ heights: RowHeights, width: number }}
+ */
+function heightsNow(box, count) {
+  const kept = heightsKept(box, count);
+  const width = box.clientWidth;
+  if (kept.width === width) return kept;
+  const row = box.firstElementChild;
+  if (!(row instanceof HTMLElement) || width === 0) return { heights: kept.heights, width: 0 };
+  return { heights: new RowHeights(count, laidOutHeights([row])[0] + gapOf(box)), width };
+}
+
+/**
+ * The heights of rows laid out for real, all in one layout.
+ * @param {HTMLElement[]} rows
+ */
+function laidOutHeights(rows) {
+  for (const row of rows) row.style.contentVisibility = 'visible';
+  const heights = rows.map((row) => row.getBoundingClientRect().height);
+  for (const row of rows) row.style.contentVisibility = '';
+  return heights;
+}
+
+/**
+ * The first drawn row in view, with its position in the list and its top,
+ * or null when none is.
+ * @param {HTMLElement} box
+ * @param {number} first the position of the first drawn row
+ */
+function firstRowInView(box, first) {
+  const height = viewHeight();
+  const rows = [...box.children];
+  for (let index = 0; index < rows.length; index++) {
+    const { top, bottom } = rows[index].getBoundingClientRect();
+    if (bottom > 0 && top < height) return { row: rows[index], top, position: first + index };
+  }
+  return null;
+}
+
+/**
+ * Learns the heights of the drawn rows in view from where `from` on.
+ * @param {HTMLElement} box
+ * @param {RowHeights} heights
+ * @param {{ position: number, row: Element }} from
+ * @param {number} first the position of the first drawn row
+ */
+function learnRowsInView(box, heights, from, first) {
+  const height = viewHeight();
+  /** @type {HTMLElement[]} */
+  const rows = [];
+  for (let row = /** @type {Element | null} */ (from.row); row instanceof HTMLElement && row.getBoundingClientRect().top < height; row = row.nextElementSibling) {
+    rows.push(row);
+  }
+  const gap = gapOf(box);
+  const start = first + [...box.children].indexOf(from.row);
+  laidOutHeights(rows).forEach((rowHeight, index) => heights.learn(start + index, rowHeight + gap));
+}
+
+/**
+ * The list's padding stands in for the rows before and after the drawn ones.
+ * @param {HTMLElement} box
+ * @param {Placed} range
+ * @param {number} count
+ */
+function standIn(box, { first, last, heights, width }, count) {
+  const inPart = count > WHOLE_UP_TO;
+  box.style.paddingTop = inPart && first > 0 ? `${heights.offsetOf(first)}px` : '';
+  box.style.paddingBottom = inPart && last < count ? `${heights.offsetOf(count) - heights.offsetOf(last)}px` : '';
+  drawn.set(box, { first, last, heights, width, count });
+}
+
+/**
+ * Puts the row `range` keeps back at its place on screen.
+ * @param {Placed} range
+ */
+function keepRowInPlace(range) {
+  if (!range.keep?.row.isConnected) return;
+  const moved = range.keep.row.getBoundingClientRect().top - range.keep.top;
+  if (Math.abs(moved) >= 0.5) window.scrollBy(0, moved);
+}
+
+/** @param {RowRange} range @param {RowAt} rowAt */
+function rowsOfRange(range, rowAt) {
+  const rows = [];
+  for (let position = range.first; position < range.last; position++) rows.push(rowAt(position));
+  return rows;
+}
+
+/**
+ * Where a shown list is: what `rowsNearView` and `rowsToFollow` take.
+ * @param {HTMLElement} box
+ * @param {number} count
+ * @param {RowHeights} heights
+ */
+function placeOf(box, count, heights) {
+  return { count, heights, top: box.getBoundingClientRect().top, viewHeight: viewHeight() };
+}
+
+/**
+ * Draws a list of `count` rows anew: the rows near the view when `nearView`
+ * (the list is on screen and stays where it is; rows already drawn that
+ * still cover the view stay drawn), else from its top (its tab is hidden, or
+ * opens at its top). Editors' rows are written with `reuse: false`, which
+ * replaces the fields' typing.
+ * @param {HTMLElement} box
+ * @param {number} count
+ * @param {RowAt} rowAt
+ * @param {boolean} nearView
+ * @param {WriteOptions} [write]
+ */
+export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) {
+  // Only a long list on screen reads the layout: the others cost no more than
+  // before they could be drawn in part.
+  const placed = nearView && count > WHOLE_UP_TO;
+  const { heights, width } = placed ? heightsNow(box, count) : heightsKept(box, count);
+  /** @type {RowRange} */
+  let range;
+  if (placed) {
+    const where = placeOf(box, count, heights);
+    const last = drawn.get(box);
+    range = (last?.count === count && last.heights === heights && rowsToFollow(last, where) === null && last) || rowsNearView(where, viewHeight());
+  } else {
+    range = rowsFromTop({ count, heights, viewHeight: viewHeight() });
+  }
+  setMarkup(box, rowsOfRange(range, rowAt), write);
+  standIn(box, { first: range.first, last: range.last, heights, width }, count);
+}
+
+/**
+ * The rows an on-screen long list should show now that the view has moved
+ * (or the rows' height changed with the window's width), or null when its
+ * drawn rows still do. The rows in view are measured on the way: their
+ * heights stand in for them once they are no longer drawn. Lists drawn whole
+ * need nothing.
+ * @param {HTMLElement} box
+ * @returns {Placed | null}
+ */
+export function rangeToFollow(box) {
+  const last = drawn.get(box);
+  if (!last || last.count <= WHOLE_UP_TO) return null;
+  const { heights, width } = heightsNow(box, last.count);
+  const inView = firstRowInView(box, last.first);
+  if (!inView) {
+    const where = placeOf(box, last.count, heights);
+    const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
+    return range && { ...range, heights, width };
+  }
+  learnRowsInView(box, heights, inView, last.first);
+  // The list's top as the first row in view tells it: the rows above it stand
+  // in at their heights, and the rows may have grown or shrunk with the
+  // window's width, which moves every stand-in.
+  const where = { count: last.count, heights, top: inView.top - heights.offsetOf(inView.position), viewHeight: viewHeight() };
+  const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
+  return range && { ...range, heights, width, keep: { row: inView.row, top: inView.top } };
+}
+
+/**
+ * The rows of a long list from its top, or null when it is drawn whole or
+ * already from its top.
+ * @param {HTMLElement} box
+ * @returns {Placed | null}
+ */
+export function rangeFromTop(box) {
+  const last = drawn.get(box);
+  if (!last || last.count <= WHOLE_UP_TO) return null;
+  const range = rowsFromTop({ count: last.count, heights: last.heights, viewHeight: viewHeight() });
+  return range.first === last.first && range.last === last.last ? null : { ...range, heights: last.heights, width: last.width };
+}
+
+/**
+ * Takes the focus off a field or button whose row `range` leaves out: its
+ * change is committed as when the user moves on, before the row goes.
+ * @param {HTMLElement} box
+ * @param {RowRange} range
+ */
+export function releaseFocusLeaving(box, range) {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || !box.contains(focused)) return;
+  const last = drawn.get(box);
+  if (!last) return;
+  const row = [...box.children].findIndex((child) => child.contains(focused));
+  const position = last.first + row;
+  if (row >= 0 && (position < range.first || position >= range.last)) focused.blur();
+}
+
+/**
+ * Moves a long list's drawn rows to `range`: rows in both ranges stay as they
+ * are, typing and focus included; rows that leave go, and the rows that come
+ * are drawn from `rowAt`.
+ * @param {HTMLElement} box
+ * @param {Placed} range
+ * @param {RowAt} rowAt
+ */
+export function shiftRows(box, range, rowAt) {
+  const last = drawn.get(box);
+  if (!last) return;
+  const keepFirst = Math.max(range.first, last.first);
+  const keepLast = Math.min(range.last, last.last);
+  if (keepFirst >= keepLast) {
+    setMarkup(box, rowsOfRange(range, rowAt), { reuse: false });
+  } else {
+    const rows = [...box.children];
+    for (const row of rows.slice(0, keepFirst - last.first)) row.remove();
+    for (const row of rows.slice(keepLast - last.first)) row.remove();
+    box.prepend(...elementsOf(rowsOfRange({ first: range.first, last: keepFirst }, rowAt)));
+    box.append(...elementsOf(rowsOfRange({ first: keepLast, last: range.last }, rowAt)));
+  }
+  standIn(box, range, last.count);
+  keepRowInPlace(range);
+}
+
+/**
+ * Moves the drawn rows of a long list written item by item (`perItem`) to
+ * `range`: the rows in both ranges stay.
+ * @param {HTMLElement} box
+ * @param {Placed} range
+ * @param {RowAt} rowAt
+ */
+export function slideRows(box, range, rowAt) {
+  const last = drawn.get(box);
+  if (!last) return;
+  setMarkup(box, rowsOfRange(range, rowAt), { perItem: true });
+  standIn(box, range, last.count);
+  keepRowInPlace(range);
+}
