@@ -92,8 +92,8 @@ describe('refresh table', () => {
 
   it('a tab that opens draws all of its views, through their show where they have one', () => {
     for (const [tab, views] of [
-      ['today', ['todayRoutine (shown)', 'todayTasks', 'weekMilestones', 'todayReminders']],
-      ['check', ['checkIn', 'todayCount', 'milestoneChecklist', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
+      ['today', ['todayRoutine (shown)', 'todayTasks', 'weekMilestones (shown)', 'todayReminders']],
+      ['check', ['checkIn', 'todayCount', 'milestoneChecklist (shown)', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
       ['settings', ['settings (shown)', 'parentCard', 'backupList', 'reminderSwitches']],
       ['timer', []],

@@ -10,7 +10,7 @@ import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButto
 import { renderTheme } from '../views/theme.js';
 import { renderTodayRoutine, renderTodayTasks, showTodayRoutine } from '../views/today.js';
 import { renderTodayReminders } from '../views/reminder-card.js';
-import { renderMilestoneChecklist, renderWeekMilestones } from '../views/milestones.js';
+import { renderMilestoneChecklist, renderWeekMilestones, showMilestoneChecklist, showWeekMilestones } from '../views/milestones.js';
 import { renderCheckIn, renderTodayCount } from '../views/checkin.js';
 import { renderWeekProgress } from '../views/week-progress.js';
 import { renderHolidayCalendar } from '../views/holiday-calendar.js';
@@ -55,11 +55,23 @@ export const SECTIONS = [
   { view: 'parentLocks', tab: null, reads: ['parent'], render: renderParentLocks },
   { view: 'todayRoutine', tab: 'today', reads: ['schedule', 'alarms', 'day'], render: renderTodayRoutine, show: showTodayRoutine },
   { view: 'todayTasks', tab: 'today', reads: ['tasks'], render: renderTodayTasks },
-  { view: 'weekMilestones', tab: 'today', reads: ['shortTermMilestones', 'milestoneDone', 'day'], render: renderWeekMilestones },
+  {
+    view: 'weekMilestones',
+    tab: 'today',
+    reads: ['shortTermMilestones', 'milestoneDone', 'day'],
+    render: renderWeekMilestones,
+    show: showWeekMilestones,
+  },
   { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
-  { view: 'milestoneChecklist', tab: 'check', reads: ['shortTermMilestones', 'milestoneDone'], render: renderMilestoneChecklist },
+  {
+    view: 'milestoneChecklist',
+    tab: 'check',
+    reads: ['shortTermMilestones', 'milestoneDone'],
+    render: renderMilestoneChecklist,
+    show: showMilestoneChecklist,
+  },
   // The holiday overview's figures are kept between draws (store/derived.js)
   // and worked out again only when a record they read has changed.
   {

@@ -101,34 +101,35 @@ export function elementsOf(value) {
 
 /**
  * Replaces only the items of a list whose markup changed since the last
- * write: the unchanged ones at its start and end stay, the run between them
- * is parsed and put in their place. A list drawn in part slides as the page
- * scrolls, its rows leaving at one end and coming at the other: the rows
- * that left are taken off first, so the rows that stay are kept too. Returns
- * false when the element's children are not one element per item of the
- * last write, as this needs.
+ * write. An item is known by its markup: one whose markup is unchanged keeps
+ * its element wherever it now stands (rows that left at one end of a list
+ * drawn in part, a row taken out of the middle, the rows after it), and only
+ * the items with new markup are parsed, all in one go. Returns false when
+ * the element's children are not one element per item of the last write, as
+ * this needs.
  * @param {Element} element
  * @param {string[]} before the items' markup of the last write
  * @param {string[]} after the items' markup now
  */
 function replaceChangedItems(element, before, after) {
   if (element.childElementCount !== before.length || element.childNodes.length !== before.length) return false;
-  const gone = Math.max(0, before.indexOf(after[0]));
-  const lastKept = before.lastIndexOf(after[after.length - 1]);
-  const goneAtEnd = lastKept >= gone ? before.length - 1 - lastKept : 0;
-  const rows = [...element.children];
-  for (const node of [...rows.slice(0, gone), ...rows.slice(before.length - goneAtEnd)]) node.remove();
-  const stay = before.slice(gone, before.length - goneAtEnd);
-  let start = 0;
-  while (start < stay.length && start < after.length && stay[start] === after[start]) start++;
-  let end = 0;
-  while (end < stay.length - start && end < after.length - start && stay[stay.length - 1 - end] === after[after.length - 1 - end]) end++;
-  const fresh = parsedElements(after.slice(start, after.length - end).join(''), after.length - start - end);
+  /** @type {Map<string, Element[]>} */
+  const unchanged = new Map();
+  [...element.children].forEach((child, k) => {
+    const same = unchanged.get(before[k]);
+    if (same) same.push(child);
+    else unchanged.set(before[k], [child]);
+  });
+  const kept = after.map((item) => unchanged.get(item)?.shift() ?? null);
+  const freshItems = after.filter((_, k) => !kept[k]);
+  const fresh = parsedElements(freshItems.join(''), freshItems.length);
   if (!fresh) return false;
-  const next = element.children[stay.length - end] ?? null;
-  for (const node of [...element.children].slice(start, stay.length - end)) node.remove();
-  if (next) next.before(...fresh);
-  else element.append(...fresh);
+  for (const left of unchanged.values()) for (const child of left) child.remove();
+  let next = 0;
+  kept.forEach((child, k) => {
+    const item = child ?? fresh[next++];
+    if (element.children[k] !== item) element.insertBefore(item, element.children[k] ?? null);
+  });
   return true;
 }
 

@@ -277,3 +277,61 @@ export function slideRows(box, range, rowAt) {
   standIn(box, range, last.count);
   keepRowInPlace(range);
 }
+
+/**
+ * The lists written item by item that follow the view: each gives the range
+ * it should show now, if any.
+ * @type {(() => { box: HTMLElement, range: Placed, rowAt: RowAt } | null)[]}
+ */
+const following = [];
+
+/** The page scrolled or the window changed its size: the shown lists draw the
+ *  rows that came near the view. One row kept on screen keeps the view where
+ *  it was; a second one, kept after it, would move it again. */
+function followView() {
+  const moves = following.map((rangeNow) => rangeNow()).filter((move) => move !== null);
+  const kept = moves.find(({ range }) => range.keep);
+  for (const { box, range, rowAt } of moves) slideRows(box, range === kept?.range ? range : { ...range, keep: undefined }, rowAt);
+}
+
+/**
+ * A list of a tab, written item by item, that draws only the rows near the
+ * view once it is long, and follows the page's scroll and the window's size.
+ * @param {string} boxId the list's element
+ * @param {string} tab the tab it sits on
+ * @param {() => { count: number, rowAt: RowAt }} rowsNow its rows as the records hold them now
+ * @param {ReturnType<typeof import('../lib/html.js').html>} [empty] what it shows when it has no row
+ */
+export function listInView(boxId, tab, rowsNow, empty) {
+  const shown = () => document.getElementById('tab-' + tab)?.classList.contains('active') === true;
+  /** @param {boolean} nearView @returns {number} the rows' count */
+  const draw = (nearView) => {
+    const box = document.getElementById(boxId);
+    const { count, rowAt } = rowsNow();
+    if (!box) return count;
+    drawRows(box, count, rowAt, nearView, { perItem: true });
+    if (count === 0 && empty) setMarkup(box, empty);
+    return count;
+  };
+  const rangeNow = () => {
+    const box = document.getElementById(boxId);
+    const range = box && shown() ? rangeToFollow(box) : null;
+    return box && range && { box, range, rowAt: rowsNow().rowAt };
+  };
+  return {
+    /** After a change: the rows where the user is; from the top while the tab is hidden. */
+    render: () => draw(shown()),
+    /** The tab opens, at its top: a long list measures its rows before the first frame is painted. */
+    show() {
+      requestAnimationFrame(followView);
+      return draw(false);
+    },
+    /** From now on the list follows the view. */
+    follow() {
+      following.push(rangeNow);
+      if (following.length > 1) return;
+      window.addEventListener('scroll', followView, { passive: true });
+      window.addEventListener('resize', followView);
+    },
+  };
+}

@@ -9,7 +9,7 @@ import { state, update } from '../store/store.js';
 import { categoryColor } from '../rules/themes.js';
 import { rowAlarmTest, toggleRoutineAlarm } from '../rules/alarms.js';
 import { asRecord, fieldText } from '../rules/fields.js';
-import { drawRows, rangeToFollow, slideRows } from './row-window.js';
+import { listInView } from './row-window.js';
 
 const FALLBACK_COLOR = '#94a3b8';
 const HEX_COLOR = /^#[0-9a-f]{6}$/i;
@@ -86,38 +86,24 @@ function routineRows() {
   };
 }
 
-/**
- * Today's routine, each row with its reminder button: a long one only near
- * the view, or from its top when the tab opens. Unchanged rows are kept.
- * @param {boolean} nearView
- */
-function drawTodayRoutine(nearView) {
-  const { count, rowAt } = routineRows();
-  const scheduleBox = document.getElementById('todaySchedule');
-  if (scheduleBox) drawRows(scheduleBox, count, rowAt, nearView, { perItem: true });
+// Today's routine, each row with its reminder button: a long one only near
+// the view. Unchanged rows are kept.
+const routine = listInView('todaySchedule', 'today', routineRows);
+
+/** @param {number} count */
+function showRoutineCount(count) {
   const progressTag = document.getElementById('todayProgressTag');
   if (progressTag) progressTag.textContent = `${count} 项`;
 }
 
 /** After a change: today's routine where the user is. */
 export function renderTodayRoutine() {
-  drawTodayRoutine(true);
+  showRoutineCount(routine.render());
 }
 
-/** The tab opens, at its top. A long routine measures its rows before the
- *  first frame is painted. */
+/** The tab opens, at its top. */
 export function showTodayRoutine() {
-  requestAnimationFrame(followView);
-  drawTodayRoutine(false);
-}
-
-/** The page scrolled or the window changed its size: a long routine draws
- *  the rows that came near the view. */
-function followView() {
-  const scheduleBox = document.getElementById('todaySchedule');
-  if (!scheduleBox || document.getElementById('tab-today')?.classList.contains('active') !== true) return;
-  const range = rangeToFollow(scheduleBox);
-  if (range) slideRows(scheduleBox, range, routineRows().rowAt);
+  showRoutineCount(routine.show());
 }
 
 /** The task quick view. */
@@ -132,8 +118,7 @@ export function renderTodayTasks() {
 /** A routine row's 🔔/✓ button adds or removes its reminder; a long routine
  *  follows the view. */
 export function bindToday() {
-  window.addEventListener('scroll', followView, { passive: true });
-  window.addEventListener('resize', followView);
+  routine.follow();
   document.getElementById('todaySchedule')?.addEventListener('click', (event) => {
     const button = event.target instanceof Element ? event.target.closest('.add-alarm-btn') : null;
     if (!(button instanceof HTMLElement)) return;
