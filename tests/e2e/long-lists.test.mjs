@@ -196,6 +196,29 @@ describe('long lists on the today and check tabs', () => {
     });
   }
 
+  it('the routine: after the window changes its width, rows not seen stand in at the height most rows have, not at that of a wrapping first drawn row', async () => {
+    const list = LISTS.routine;
+    const page = await openList(app, list);
+    const firstDrawn = async () => (await drawnRows(page, list))[0].key;
+    // Jumps of a little more than half a view draw a new range each time, until one begins with a wrapping row.
+    for (let jump = 0; (await firstDrawn()) % 7 !== 3; jump++) {
+      assert.ok(jump < 20, 'a range that begins with a wrapping row');
+      await scrollBy(page, list, 420);
+    }
+    await page.setViewportSize({ width: 900, height: 720 });
+    await scrollBy(page, list, 0);
+    const { below, heights } = await page.evaluate((box) => {
+      const rows = [...document.querySelector(box).children];
+      return { below: parseFloat(document.querySelector(box).style.paddingBottom), heights: rows.map((row) => row.getBoundingClientRect().height) };
+    }, list.box);
+    const rows = await drawnRows(page, list);
+    const notDrawnBelow = list.order.length - 1 - list.order.indexOf(rows.at(-1).key);
+    const usual = Math.min(...heights) + GAP;
+    assert.ok(Math.abs(below / notDrawnBelow - usual) < 0.5, `${below} px for ${notDrawnBelow} rows below, ${usual} px a row`);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('the routine: a 🔔 far down adds the reminder of its row, redrawing that row alone and keeping the view where it is', async () => {
     const list = LISTS.routine;
     const page = await openList(app, list);

@@ -48,20 +48,23 @@ function heightsKept(box, count) {
 }
 
 /**
- * The heights of a shown list's rows: the rows not seen yet are assumed as
- * tall as its first drawn row, measured once per width of the list and laid
- * out for real for it (a row out of view may still wear its stand-in size).
+ * The drawn rows in view, laid out for real (a row out of view may still
+ * wear its stand-in size), or null when none is: `index`, the first one's
+ * place among the drawn rows; `top`, where it is in the view.
  * @param {HTMLElement} box
- * @param {number} count
- * @returns {{ heights: RowHeights, width: number }}
+ * @returns {{ index: number, top: number, rows: HTMLElement[], heights: number[] } | null}
  */
-function heightsNow(box, count) {
-  const kept = heightsKept(box, count);
-  const width = box.clientWidth;
-  if (kept.width === width) return kept;
-  const row = box.firstElementChild;
-  if (!(row instanceof HTMLElement) || width === 0) return { heights: kept.heights, width: 0 };
-  return { heights: new RowHeights(count, laidOutHeights([row])[0] + gapOf(box)), width };
+function rowsInView(box) {
+  const height = viewHeight();
+  const children = /** @type {HTMLElement[]} */ ([...box.children]);
+  const index = children.findIndex((row) => row.getBoundingClientRect().bottom > 0);
+  if (index < 0) return null;
+  const { top } = children[index].getBoundingClientRect();
+  if (top >= height) return null;
+  let end = index + 1;
+  while (end < children.length && children[end].getBoundingClientRect().top < height) end++;
+  const rows = children.slice(index, end);
+  return { index, top, rows, heights: laidOutHeights(rows) };
 }
 
 /**
@@ -76,38 +79,23 @@ function laidOutHeights(rows) {
 }
 
 /**
- * The first drawn row in view, with its position in the list and its top,
- * or null when none is.
+ * The heights of a shown list's rows. Once per width of the list, the rows
+ * not seen yet are assumed as tall as most of the rows in view (its first
+ * drawn row when none is): a routine row whose text wraps is the exception.
  * @param {HTMLElement} box
- * @param {number} first the position of the first drawn row
+ * @param {number} count
+ * @param {ReturnType<typeof rowsInView>} inView
+ * @returns {{ heights: RowHeights, width: number }}
  */
-function firstRowInView(box, first) {
-  const height = viewHeight();
-  const rows = [...box.children];
-  for (let index = 0; index < rows.length; index++) {
-    const { top, bottom } = rows[index].getBoundingClientRect();
-    if (bottom > 0 && top < height) return { row: rows[index], top, position: first + index };
-  }
-  return null;
-}
-
-/**
- * Learns the heights of the drawn rows in view from where `from` on.
- * @param {HTMLElement} box
- * @param {RowHeights} heights
- * @param {{ position: number, row: Element }} from
- * @param {number} first the position of the first drawn row
- */
-function learnRowsInView(box, heights, from, first) {
-  const height = viewHeight();
-  /** @type {HTMLElement[]} */
-  const rows = [];
-  for (let row = /** @type {Element | null} */ (from.row); row instanceof HTMLElement && row.getBoundingClientRect().top < height; row = row.nextElementSibling) {
-    rows.push(row);
-  }
-  const gap = gapOf(box);
-  const start = first + [...box.children].indexOf(from.row);
-  laidOutHeights(rows).forEach((rowHeight, index) => heights.learn(start + index, rowHeight + gap));
+function heightsNow(box, count, inView) {
+  const kept = heightsKept(box, count);
+  const width = box.clientWidth;
+  if (kept.width === width) return kept;
+  const first = box.firstElementChild;
+  const measured = inView?.heights ?? (first instanceof HTMLElement ? laidOutHeights([first]) : []);
+  if (measured.length === 0 || width === 0) return { heights: kept.heights, width: 0 };
+  const usual = [...measured].sort((a, b) => a - b)[Math.floor((measured.length - 1) / 2)];
+  return { heights: new RowHeights(count, usual + gapOf(box)), width };
 }
 
 /**
@@ -166,7 +154,7 @@ export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) 
   // Only a long list on screen reads the layout: the others cost no more than
   // before they could be drawn in part.
   const placed = nearView && count > WHOLE_UP_TO;
-  const { heights, width } = placed ? heightsNow(box, count) : heightsKept(box, count);
+  const { heights, width } = placed ? heightsNow(box, count, rowsInView(box)) : heightsKept(box, count);
   /** @type {RowRange} */
   let range;
   if (placed) {
@@ -192,20 +180,22 @@ export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) 
 export function rangeToFollow(box) {
   const last = drawn.get(box);
   if (!last || last.count <= WHOLE_UP_TO) return null;
-  const { heights, width } = heightsNow(box, last.count);
-  const inView = firstRowInView(box, last.first);
+  const inView = rowsInView(box);
+  const { heights, width } = heightsNow(box, last.count, inView);
   if (!inView) {
     const where = placeOf(box, last.count, heights);
     const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
     return range && { ...range, heights, width };
   }
-  learnRowsInView(box, heights, inView, last.first);
+  const gap = gapOf(box);
+  const position = last.first + inView.index;
+  inView.heights.forEach((height, k) => heights.learn(position + k, height + gap));
   // The list's top as the first row in view tells it: the rows above it stand
   // in at their heights, and the rows may have grown or shrunk with the
   // window's width, which moves every stand-in.
-  const where = { count: last.count, heights, top: inView.top - heights.offsetOf(inView.position), viewHeight: viewHeight() };
+  const where = { count: last.count, heights, top: inView.top - heights.offsetOf(position), viewHeight: viewHeight() };
   const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
-  return range && { ...range, heights, width, keep: { row: inView.row, top: inView.top } };
+  return range && { ...range, heights, width, keep: { row: inView.rows[0], top: inView.top } };
 }
 
 /**
