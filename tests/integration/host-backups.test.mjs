@@ -337,7 +337,9 @@ describe('automatic backups in the desktop host', () => {
         await session.quit();
       }
       for (const name of backups()) {
-        assert.ok(whole.includes(readFileSync(join(folder, name), 'utf8')), `${name} holds a whole backup`);
+        const text = readFileSync(join(folder, name), 'utf8');
+        // What the file holds says where it came from when it is not one of the writes.
+        assert.ok(whole.includes(text), `${name} holds a whole backup, not ${text.length} bytes beginning ${JSON.stringify(text.slice(0, 200))}`);
       }
       outcomes.push(`${backups().length} backups, ${files().filter(isPart).length} parts`);
     }
