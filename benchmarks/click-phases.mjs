@@ -39,7 +39,6 @@ const VARIANTS = {
   'no-today-alarms': ['.alarm-item { display: none !important; }'],
   'no-today-milestones': ['#milestoneList > * { display: none !important; }'],
   'no-today-lists': ['.today-grid .card > :not(h3) { display: none !important; }'],
-  'today-slots-cv-off': ['.today-schedule .slot { content-visibility: visible !important; }'],
 };
 
 const { values: options } = parseArgs({
