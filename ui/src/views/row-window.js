@@ -48,11 +48,10 @@ function heightsKept(box, count) {
 }
 
 /**
- * The drawn rows in view, laid out for real (a row out of view may still
- * wear its stand-in size), or null when none is: `index`, the first one's
+ * The drawn rows in view, or null when none is: `index`, the first one's
  * place among the drawn rows; `top`, where it is in the view.
  * @param {HTMLElement} box
- * @returns {{ index: number, top: number, rows: HTMLElement[], heights: number[] } | null}
+ * @returns {{ index: number, top: number, rows: HTMLElement[] } | null}
  */
 function rowsInView(box) {
   const height = viewHeight();
@@ -63,18 +62,23 @@ function rowsInView(box) {
   if (top >= height) return null;
   let end = index + 1;
   while (end < children.length && children[end].getBoundingClientRect().top < height) end++;
-  const rows = children.slice(index, end);
-  return { index, top, rows, heights: laidOutHeights(rows) };
+  return { index, top, rows: children.slice(index, end) };
 }
 
 /**
- * The heights of rows laid out for real, all in one layout.
+ * The heights of rows laid out for real. A row may still wear its stand-in
+ * size (`content-visibility`): one whose height is not the one `expected` of
+ * it is laid out once more with its content shown, all such rows in one
+ * layout. Scrolling through rows already known costs no style work.
  * @param {HTMLElement[]} rows
+ * @param {(index: number) => number} [expected]
  */
-function laidOutHeights(rows) {
-  for (const row of rows) row.style.contentVisibility = 'visible';
+function laidOutHeights(rows, expected = () => NaN) {
   const heights = rows.map((row) => row.getBoundingClientRect().height);
-  for (const row of rows) row.style.contentVisibility = '';
+  const unsure = heights.flatMap((height, k) => (height === expected(k) ? [] : [k]));
+  for (const k of unsure) rows[k].style.contentVisibility = 'visible';
+  for (const k of unsure) heights[k] = rows[k].getBoundingClientRect().height;
+  for (const k of unsure) rows[k].style.contentVisibility = '';
   return heights;
 }
 
@@ -84,7 +88,7 @@ function laidOutHeights(rows) {
  * drawn row when none is): a routine row whose text wraps is the exception.
  * @param {HTMLElement} box
  * @param {number} count
- * @param {ReturnType<typeof rowsInView>} inView
+ * @param {ReturnType<typeof rowsInView>} [inView] the rows in view, when already found
  * @returns {{ heights: RowHeights, width: number }}
  */
 function heightsNow(box, count, inView) {
@@ -92,7 +96,7 @@ function heightsNow(box, count, inView) {
   const width = box.clientWidth;
   if (kept.width === width) return kept;
   const first = box.firstElementChild;
-  const measured = inView?.heights ?? (first instanceof HTMLElement ? laidOutHeights([first]) : []);
+  const measured = laidOutHeights((inView === undefined ? rowsInView(box) : inView)?.rows ?? (first instanceof HTMLElement ? [first] : []));
   if (measured.length === 0 || width === 0) return { heights: kept.heights, width: 0 };
   const usual = [...measured].sort((a, b) => a - b)[Math.floor((measured.length - 1) / 2)];
   return { heights: new RowHeights(count, usual + gapOf(box)), width };
@@ -154,7 +158,7 @@ export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) 
   // Only a long list on screen reads the layout: the others cost no more than
   // before they could be drawn in part.
   const placed = nearView && count > WHOLE_UP_TO;
-  const { heights, width } = placed ? heightsNow(box, count, rowsInView(box)) : heightsKept(box, count);
+  const { heights, width } = placed ? heightsNow(box, count) : heightsKept(box, count);
   /** @type {RowRange} */
   let range;
   if (placed) {
@@ -189,7 +193,7 @@ export function rangeToFollow(box) {
   }
   const gap = gapOf(box);
   const position = last.first + inView.index;
-  inView.heights.forEach((height, k) => heights.learn(position + k, height + gap));
+  laidOutHeights(inView.rows, (k) => heights.heightOf(position + k) - gap).forEach((height, k) => heights.learn(position + k, height + gap));
   // The list's top as the first row in view tells it: the rows above it stand
   // in at their heights, and the rows may have grown or shrunk with the
   // window's width, which moves every stand-in.
@@ -275,13 +279,37 @@ export function slideRows(box, range, rowAt) {
  */
 const following = [];
 
+/**
+ * The moves of several lists at once, of which only the first keeps its row
+ * on screen: one row kept keeps the view where it was; a second one, kept
+ * after it, would move it again.
+ * @template {{ range: Placed }} Move
+ * @param {Move[]} moves
+ * @returns {Move[]}
+ */
+export function keepingOneRow(moves) {
+  const kept = moves.find(({ range }) => range.keep);
+  return moves.map((move) => (move === kept ? move : { ...move, range: { ...move.range, keep: undefined } }));
+}
+
 /** The page scrolled or the window changed its size: the shown lists draw the
- *  rows that came near the view. One row kept on screen keeps the view where
- *  it was; a second one, kept after it, would move it again. */
+ *  rows that came near the view. */
 function followView() {
   const moves = following.map((rangeNow) => rangeNow()).filter((move) => move !== null);
-  const kept = moves.find(({ range }) => range.keep);
-  for (const { box, range, rowAt } of moves) slideRows(box, range === kept?.range ? range : { ...range, keep: undefined }, rowAt);
+  for (const { box, range, rowAt } of keepingOneRow(moves)) slideRows(box, range, rowAt);
+}
+
+let frameAsked = false;
+
+/** The lists follow the view in the next frame, before it is painted: once,
+ *  however many lists of a tab that opens ask. */
+function followInNextFrame() {
+  if (frameAsked) return;
+  frameAsked = true;
+  requestAnimationFrame(() => {
+    frameAsked = false;
+    followView();
+  });
 }
 
 /**
@@ -313,7 +341,7 @@ export function listInView(boxId, tab, rowsNow, empty) {
     render: () => draw(shown()),
     /** The tab opens, at its top: a long list measures its rows before the first frame is painted. */
     show() {
-      requestAnimationFrame(followView);
+      followInNextFrame();
       return draw(false);
     },
     /** From now on the list follows the view. */

@@ -39,7 +39,7 @@ import {
   rowsShowDraft,
 } from './form.js';
 import { closeIconPicker, dragInProgress } from './pickers.js';
-import { drawRows, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from '../row-window.js';
+import { drawRows, keepingOneRow, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from '../row-window.js';
 
 /** @typedef {import('../../store/store.js').Draft} Draft */
 /** @typedef {import('../../store/store.js').RecordName} RecordName */
@@ -248,13 +248,8 @@ function moveEditorRows(rangeOf) {
   }
   if (moves.length === 0) return;
   for (const { box, range } of moves) releaseFocusLeaving(box, range);
-  // One row kept on screen keeps the view where it was; a second one, kept
-  // after it, would move it again.
-  const kept = moves.find(({ range }) => range.keep);
   const draft = editorDraft();
-  for (const { editor, box, range } of moves) {
-    shiftRows(box, range === kept?.range ? range : { ...range, keep: undefined }, rowsOfEditor(editor, draft).rowAt);
-  }
+  for (const { editor, box, range } of keepingOneRow(moves)) shiftRows(box, range, rowsOfEditor(editor, draft).rowAt);
 }
 
 /** The page scrolled or the window changed its size: long editors draw the
