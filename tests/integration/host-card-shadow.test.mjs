@@ -57,15 +57,21 @@ describe('card shadow in the desktop window', () => {
     throw new Error(`the window did not settle for ${file}`);
   }
 
+  // The today tab's reminders count the minutes to the next one: a minute
+  // that turns between the two captures would change their text. They are
+  // hidden for both, their card and its shadow still drawn.
+  const STILL_TEXT = '#todayAlarms { visibility: hidden !important; }';
+
   for (const [theme, tab] of [['warm', 'today'], ['hi', 'check']]) {
     test(`looks like the box-shadow it replaces: ${theme}, ${tab}`, async () => {
       await page.execute(`document.querySelector('.theme-btn[data-theme="${theme}"]').click();
         document.querySelector('.nav-btn[data-tab="${tab}"]').click();
-        document.activeElement?.blur();`);
+        document.activeElement?.blur();
+        document.styleSheets[0].insertRule(arguments[0], 0);`, STILL_TEXT);
       const picture = await captureSettled(`${theme}-picture`);
       await page.execute('for (const rule of arguments[0]) document.styleSheets[0].insertRule(rule, 0);', BOX_SHADOW_RULES);
       const blurred = await captureSettled(`${theme}-blurred`);
-      await page.execute('for (const _ of arguments[0]) document.styleSheets[0].deleteRule(0);', BOX_SHADOW_RULES);
+      await page.execute('for (let n = 0; n <= arguments[0].length; n++) document.styleSheets[0].deleteRule(0);', BOX_SHADOW_RULES);
       const { peak, differing, over, total } = differences(picture, blurred, 2);
       assert.ok(differing > 0, 'the box-shadow was drawn: a blur differs from the picture somewhere');
       assert.ok(peak <= 8, `largest difference ${peak}`);
