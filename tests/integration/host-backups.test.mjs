@@ -303,7 +303,13 @@ describe('automatic backups in the desktop host', () => {
       return watcher;
     };
 
+    // The stored profile makes each page hand over a backup of its own when
+    // its session ends and the window closes before the driver ends the host:
+    // whole, but not one of the writes this test tells apart.
+    const withoutCloseBackup = (session) => session.execute(`window.qingchuanHost.answer('backup.now', () => true)`);
+
     const timed = await HostSession.start(desktop);
+    await withoutCloseBackup(timed);
     let window;
     try {
       assert.deepEqual(await timed.execute('return window.qingchuanHost.backups'), { intervalMs: 600000, maxBytes: MAX_BYTES });
@@ -323,6 +329,7 @@ describe('automatic backups in the desktop host', () => {
       const session = await HostSession.start(desktop);
       let watcher;
       try {
+        await withoutCloseBackup(session);
         const killAfter = i === 1 ? 0 : random() * window * 1.5;
         const killed = new Promise((done) => {
           watcher = onPartCreated(() => setTimeout(() => done(process.kill(session.hostPid, 'SIGKILL')), killAfter));
