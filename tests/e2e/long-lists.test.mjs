@@ -23,6 +23,16 @@ const MILESTONES = Array.from({ length: 200 }, (_, i) => ({
   date: new Date(Date.UTC(2026, 8, 1 + i)).toISOString().slice(0, 10),
   name: i % 7 === 3 ? `${i} ${LONG_TEXT}` : `目标${i}`,
 }));
+// Reminders through the whole day, saved out of order: listed by their time.
+const ALARMS = Array.from({ length: 200 }, (_, i) => ({
+  time: `${pad((i * 7) % 24)}:${pad((i * 13) % 60)}`,
+  content: i % 7 === 3 ? `${i} ${LONG_TEXT}` : `提醒${i}`,
+  enabled: true,
+  repeat: 'daily',
+}));
+const REMINDERS_IN_ORDER = ALARMS.map((alarm, i) => ({ time: alarm.time, i }))
+  .sort((a, b) => (a.time < b.time ? -1 : a.time > b.time ? 1 : a.i - b.i))
+  .map(({ i }) => i);
 const STORAGE = {
   qingchuan_profile_v1: { name: '小雨', gender: '', birthday: '', stage: '', startDate: '2026-08-01' },
   qingchuan_schedule_v1: ROUTINE,
@@ -31,18 +41,23 @@ const STORAGE = {
 };
 
 /**
- * The lists: where each is, and the number in each row's text that tells
- * which entry it shows, in the order they are listed.
+ * The lists: where each is, the number in each row's text that tells which
+ * entry it shows, in the order they are listed (a row without one, the
+ * reminders' countdown line, is known by its class), and the gap between rows.
  */
 const LISTS = {
-  routine: { tab: 'today', box: '#todaySchedule', key: '.txt', order: TODAY },
-  milestones: { tab: 'check', box: '#milestoneCheckList', key: '.m-name', order: MILESTONES.map((_, i) => i) },
+  routine: { tab: 'today', box: '#todaySchedule', key: '.txt', order: TODAY, gap: 8 },
+  milestones: { tab: 'check', box: '#milestoneCheckList', key: '.m-name', order: MILESTONES.map((_, i) => i), gap: 8 },
+  reminders: {
+    tab: 'today', box: '#todayAlarms', key: '.a-content', order: [...REMINDERS_IN_ORDER, 'alarm-next'], gap: 6,
+    storage: { ...STORAGE, qingchuan_schedule_v1: [], qingchuan_alarms_v1: ALARMS },
+  },
 };
 
 /** Opens the list's tab, with scroll anchoring off as in WebKitGTK: rows on
  *  screen stay put by the page's own doing. */
 async function openList(app, list) {
-  const page = await app.open({ time: '2026-09-09T10:00:00', storage: STORAGE });
+  const page = await app.open({ time: '2026-09-09T10:00:00', storage: list.storage ?? STORAGE });
   await page.clock.pauseAt(zonedTime('2026-09-09T10:00:30'));
   await page.evaluate(() => document.styleSheets[0].insertRule('* { overflow-anchor: none !important; }', 0));
   if (list.tab !== 'today') await page.click(`.nav-btn[data-tab="${list.tab}"]`);
@@ -58,7 +73,8 @@ const drawnRows = (page, list) =>
     ({ box, key }) =>
       [...document.querySelector(box).children].map((row) => {
         const { top, bottom } = row.getBoundingClientRect();
-        return { key: Number(row.querySelector(key).textContent.match(/\d+/)[0]), top, bottom };
+        const entry = row.querySelector(key);
+        return { key: entry ? Number(entry.textContent.match(/\d+/)[0]) : row.className, top, bottom };
       }),
     list,
   );
@@ -78,8 +94,6 @@ async function scrollBy(page, list, by) {
     { polling: 30 },
   );
 }
-
-const GAP = 8;
 
 /**
  * Scrolls by `by` px and checks the list's drawn rows: its entries in order,
@@ -106,7 +120,7 @@ async function scrollStep(page, list, by, what, { exact = false } = {}) {
   const at = list.order.indexOf(keys[0]);
   assert.deepEqual(keys, list.order.slice(at, at + keys.length), `${what}: the drawn rows are the list's, in order`);
   for (let k = 1; k < rows.length; k++) {
-    assert.ok(Math.abs(rows[k].top - rows[k - 1].bottom - GAP) < 1, `${what}: row ${keys[k]} at ${rows[k].top}, the one before ends at ${rows[k - 1].bottom}`);
+    assert.ok(Math.abs(rows[k].top - rows[k - 1].bottom - list.gap) < 1, `${what}: row ${keys[k]} at ${rows[k].top}, the one before ends at ${rows[k - 1].bottom}`);
   }
   const moved = middle && rows.find((row) => row.key === middle.key);
   const bottom = await page.evaluate(() => document.documentElement.scrollHeight - innerHeight);
@@ -213,7 +227,7 @@ describe('long lists on the today and check tabs', () => {
     }, list.box);
     const rows = await drawnRows(page, list);
     const notDrawnBelow = list.order.length - 1 - list.order.indexOf(rows.at(-1).key);
-    const usual = Math.min(...heights) + GAP;
+    const usual = Math.min(...heights) + list.gap;
     assert.ok(Math.abs(below / notDrawnBelow - usual) < 0.5, `${below} px for ${notDrawnBelow} rows below, ${usual} px a row`);
     assert.deepEqual(page.errors, []);
     await page.context().close();

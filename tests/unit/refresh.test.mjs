@@ -92,7 +92,7 @@ describe('refresh table', () => {
 
   it('a tab that opens draws all of its views, through their show where they have one', () => {
     for (const [tab, views] of [
-      ['today', ['todayRoutine (shown)', 'todayTasks', 'weekMilestones (shown)', 'todayReminders']],
+      ['today', ['todayRoutine (shown)', 'todayTasks', 'weekMilestones (shown)', 'todayReminders (shown)']],
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist (shown)', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
       ['read', ['reading', 'readingLog']],
       ['settings', ['settings (shown)', 'parentCard', 'backupList', 'reminderSwitches']],

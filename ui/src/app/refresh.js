@@ -9,7 +9,7 @@
 import { renderCategoryBadges, renderDateBadge, renderSubtitle, renderThemeButtons } from '../views/header.js';
 import { renderTheme } from '../views/theme.js';
 import { renderTodayRoutine, renderTodayTasks, showTodayRoutine } from '../views/today.js';
-import { renderTodayReminders } from '../views/reminder-card.js';
+import { renderTodayReminders, showTodayReminders } from '../views/reminder-card.js';
 import { renderMilestoneChecklist, renderWeekMilestones, showMilestoneChecklist, showWeekMilestones } from '../views/milestones.js';
 import { renderCheckIn, renderTodayCount } from '../views/checkin.js';
 import { renderWeekProgress } from '../views/week-progress.js';
@@ -62,7 +62,13 @@ export const SECTIONS = [
     render: renderWeekMilestones,
     show: showWeekMilestones,
   },
-  { view: 'todayReminders', tab: 'today', reads: ['alarms', 'day', 'minute', 'missedReminders'], render: renderTodayReminders },
+  {
+    view: 'todayReminders',
+    tab: 'today',
+    reads: ['alarms', 'day', 'minute', 'missedReminders'],
+    render: renderTodayReminders,
+    show: showTodayReminders,
+  },
   { view: 'checkIn', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderCheckIn },
   { view: 'todayCount', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderTodayCount },
   {

@@ -3,12 +3,13 @@
 // It shows the minute it is drawn in and is drawn again at every new minute
 // while it is on screen. In the desktop host, reminders that the computer
 // slept through or that came while 晴川历 was not running are marked 错过.
-import { html, raw, setMarkup } from '../lib/html.js';
+import { html, raw } from '../lib/html.js';
 import { now } from '../lib/clock.js';
 import { dateKeyOf } from '../lib/calendar.js';
 import { missedReminders, state } from '../store/store.js';
 import { todayReminderList } from '../rules/alarms.js';
 import { missedTest } from '../rules/host-reminders.js';
+import { listInView } from './row-window.js';
 
 // A tick drawn in the current text colour, so it follows every theme.
 const DONE_ICON = raw(
@@ -27,29 +28,62 @@ function stateMarkup(row) {
   return '';
 }
 
-/** Draws today's reminder card from the saved alarms; unchanged rows keep their elements. */
-export function renderTodayReminders() {
-  const box = document.getElementById('todayAlarms');
-  if (!box) return;
-  const tag = document.getElementById('todayAlarmTag');
+/** Today's due reminders as the card lists them, with their count for the tag. */
+function todaysReminders() {
   const moment = now();
-  const { rows, next, count } = todayReminderList(state.alarms, moment, missedTest(missedReminders(), dateKeyOf(moment)));
-  if (tag) tag.textContent = `${count} 项`;
-  if (count === 0) {
-    setMarkup(box, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
-    return;
-  }
-  const items = rows.map(
-    (row) => html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}${row.missed ? ' missed' : ''}">
+  return todayReminderList(state.alarms, moment, missedTest(missedReminders(), dateKeyOf(moment)));
+}
+
+/** @param {{ time: string, content: string, state: string, missed: boolean }} row */
+function reminderRow(row) {
+  return html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}${row.missed ? ' missed' : ''}">
       <span class="a-time">${row.time}</span>
       <span class="a-content">${row.content}</span>
       <span class="a-state">${stateMarkup(row)}</span>
-    </div>`,
-  );
-  // A count that cannot be worked out (a time typed in another form) shows "?".
-  if (next) {
-    items.push(html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${next.content}</span><span class="next-in"> 还有 ${next.minutes ?? '?'} 分钟</span></div>`);
-  }
-  // A new minute changes the countdown line and a row or two; the rest stay.
-  setMarkup(box, items, { perItem: true });
+    </div>`;
+}
+
+/**
+ * The line under the reminders with the next one and its minute count: "?"
+ * when the count cannot be worked out (a time typed in another form).
+ * @param {{ content: string, minutes: number | null }} next
+ */
+function nextLine({ content, minutes }) {
+  return html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${content}</span><span class="next-in"> 还有 ${minutes ?? '?'} 分钟</span></div>`;
+}
+
+/** The card's rows: the reminders, then the line with the next one. */
+function reminderRows() {
+  const { rows, next } = todaysReminders();
+  return {
+    count: rows.length + (next ? 1 : 0),
+    rowAt: (/** @type {number} */ position) => (next && position === rows.length ? nextLine(next) : reminderRow(rows[position])),
+  };
+}
+
+// Years of use can mean hundreds of reminders: a long list only near the
+// view. A new minute changes the countdown line and a row or two; the rest
+// stay.
+const list = listInView('todayAlarms', 'today', reminderRows, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
+
+function showReminderCount() {
+  const tag = document.getElementById('todayAlarmTag');
+  if (tag) tag.textContent = `${todaysReminders().count} 项`;
+}
+
+/** Draws today's reminder card from the saved alarms where the user is. */
+export function renderTodayReminders() {
+  list.render();
+  showReminderCount();
+}
+
+/** The today tab opens, at its top. */
+export function showTodayReminders() {
+  list.show();
+  showReminderCount();
+}
+
+/** A long reminder list follows the view. */
+export function bindTodayReminders() {
+  list.follow();
 }

@@ -3,7 +3,7 @@
 // rows took a quarter of a second in the desktop window. The rows not drawn
 // are stood in for by the list's padding, so every row keeps the place it
 // would have in the whole list: a row at the height it had when last seen in
-// view, a row never seen at the height of the list's first row (an editor's
+// view, a row never seen at the height most rows in view have (an editor's
 // rows are all equally tall; a routine row is taller only when its text
 // wraps). Lists of up to WHOLE_UP_TO rows are drawn whole, as before.
 import { elementsOf, setMarkup } from '../lib/html.js';
