@@ -35,10 +35,14 @@ const VARIANTS = {
   'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
   'no-routine-rows': ['.sched-row { display: none !important; }'],
   'no-category-chips': ['.cat-pick { display: none !important; }'],
+  'no-reading-plan-rows': ['.rp-row { display: none !important; }'],
   'no-today-slots': ['.today-schedule .slot { display: none !important; }'],
   'no-today-alarms': ['.alarm-item { display: none !important; }'],
   'no-today-milestones': ['#milestoneList > * { display: none !important; }'],
   'no-today-lists': ['.today-grid .card > :not(h3) { display: none !important; }'],
+  // What a frame costs beyond painting: every element laid out, none painted.
+  'nothing-painted': ['body { visibility: hidden !important; }'],
+  'no-text': ['*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }'],
 };
 
 const { values: options } = parseArgs({
