@@ -124,9 +124,19 @@ describe('long settings editors', () => {
     const far = await page.evaluate(() => document.getElementById('setSchedule').getBoundingClientRect().height);
     assert.ok(Math.abs(far - start.height) < 1, `the routine scrolled out of reach keeps its height: ${far} ≠ ${start.height}`);
 
+    // Open again, at the top: the routine's first rows down past the view, and
+    // a list far down the page, where it was last seen, its first row alone.
     await page.click('.nav-btn[data-tab="today"]');
     await page.click('.nav-btn[data-tab="settings"]');
-    assert.deepEqual(await drawnIndexes(page, 'setSchedule'), first);
+    const reopened = await drawnIndexes(page, 'setSchedule');
+    assert.deepEqual(reopened, [...reopened.keys()]);
+    const { above, end } = await page.evaluate(() => {
+      const box = document.getElementById('setSchedule');
+      return { above: box.style.paddingTop, end: box.lastElementChild.getBoundingClientRect().bottom };
+    });
+    assert.equal(above, '', 'nothing stands in above the first row');
+    assert.ok(end > 720, `the drawn rows end at ${end}`);
+    assert.deepEqual(await drawnIndexes(page, 'setAlarms'), [order[0]]);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

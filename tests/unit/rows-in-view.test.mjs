@@ -35,6 +35,17 @@ describe('rows near the view', () => {
     assert.deepEqual(rowsFromTop({ ...LIST, count: 61, heights: new RowHeights(61, 10) }), { first: 0, last: 61 });
   });
 
+  it('from the top of a page where the list began at pageTop when last shown: the rows near the view', () => {
+    const cases = [
+      { what: 'at the top of the page', pageTop: 0, range: { first: 0, last: 40 } },
+      { what: 'a little way down', pageTop: 300, range: { first: 0, last: 34 } },
+      { what: 'below the view', pageTop: 1500, range: { first: 0, last: 10 } },
+      { what: 'far down the page: its first row alone', pageTop: 6000, range: { first: 0, last: 1 } },
+    ];
+    for (const { what, pageTop, range } of cases) assert.deepEqual(rowsFromTop({ ...LIST, pageTop }), range, what);
+    assert.deepEqual(rowsFromTop({ ...LIST, count: WHOLE_UP_TO, pageTop: 6000 }), { first: 0, last: WHOLE_UP_TO });
+  });
+
   it('keeps the drawn rows while they reach half a view beyond it, then moves a whole view beyond', () => {
     const drawn = { first: 180, last: 240 };
     assert.equal(rowsToFollow(drawn, { ...LIST, top: -10000 }), null);

@@ -97,13 +97,16 @@ export function rowsNearView({ count, heights, top, viewHeight }, margin) {
 }
 
 /**
- * The rows to draw for a list shown from its top, or whose place is not known
- * (its tab is hidden): two views' worth from the first.
- * @param {{ count: number, heights: RowHeights, viewHeight: number }} where
+ * The rows to draw for a list whose tab opens at its top. Where the list
+ * began in the page when last shown (`pageTop`) is where it will be: the rows
+ * near the view, which for a list far down the page is its first row alone.
+ * A list not shown yet: two views' worth from its first row.
+ * @param {{ count: number, heights: RowHeights, viewHeight: number, pageTop?: number }} where
  * @returns {RowRange}
  */
-export function rowsFromTop({ count, heights, viewHeight }) {
+export function rowsFromTop({ count, heights, viewHeight, pageTop }) {
   if (count <= WHOLE_UP_TO) return { first: 0, last: count };
+  if (pageTop !== undefined) return rowsNearView({ count, heights, top: pageTop, viewHeight }, viewHeight);
   return { first: 0, last: Math.min(count, Math.ceil(heights.positionAt(2 * viewHeight))) };
 }
 

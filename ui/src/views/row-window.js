@@ -19,9 +19,10 @@ const ASSUMED_HEIGHT = 56;
 
 /**
  * Rows to draw, with the rows' heights and the list's width they were
- * measured at (0: not measured); `keep`, a drawn row to keep at its place on
- * screen (its top in the view) once they are drawn.
- * @typedef {RowRange & { heights: RowHeights, width: number, keep?: { row: Element, top: number } }} Placed
+ * measured at (0: not measured); `pageTop`, where the list began in the page
+ * when last shown; `keep`, a drawn row to keep at its place on screen (its top
+ * in the view) once they are drawn.
+ * @typedef {RowRange & { heights: RowHeights, width: number, pageTop?: number, keep?: { row: Element, top: number } }} Placed
  */
 
 /** What each list drew last, and how many rows it has. */
@@ -108,11 +109,11 @@ function heightsNow(box, count, inView) {
  * @param {Placed} range
  * @param {number} count
  */
-function standIn(box, { first, last, heights, width }, count) {
+function standIn(box, { first, last, heights, width, pageTop }, count) {
   const inPart = count > WHOLE_UP_TO;
   box.style.paddingTop = inPart && first > 0 ? `${heights.offsetOf(first)}px` : '';
   box.style.paddingBottom = inPart && last < count ? `${heights.offsetOf(count) - heights.offsetOf(last)}px` : '';
-  drawn.set(box, { first, last, heights, width, count });
+  drawn.set(box, { first, last, heights, width, count, pageTop });
 }
 
 /**
@@ -159,17 +160,19 @@ export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) 
   // before they could be drawn in part.
   const placed = nearView && count > WHOLE_UP_TO;
   const { heights, width } = placed ? heightsNow(box, count) : heightsKept(box, count);
+  const last = drawn.get(box);
+  let pageTop = last?.pageTop;
   /** @type {RowRange} */
   let range;
   if (placed) {
     const where = placeOf(box, count, heights);
-    const last = drawn.get(box);
+    pageTop = where.top + window.scrollY;
     range = (last?.count === count && last.heights === heights && rowsToFollow(last, where) === null && last) || rowsNearView(where, viewHeight());
   } else {
-    range = rowsFromTop({ count, heights, viewHeight: viewHeight() });
+    range = rowsFromTop({ count, heights, viewHeight: viewHeight(), pageTop });
   }
   setMarkup(box, rowsOfRange(range, rowAt), write);
-  standIn(box, { first: range.first, last: range.last, heights, width }, count);
+  standIn(box, { first: range.first, last: range.last, heights, width, pageTop }, count);
 }
 
 /**
@@ -189,7 +192,7 @@ export function rangeToFollow(box) {
   if (!inView) {
     const where = placeOf(box, last.count, heights);
     const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
-    return range && { ...range, heights, width };
+    return range && { ...range, heights, width, pageTop: where.top + window.scrollY };
   }
   const gap = gapOf(box);
   const position = last.first + inView.index;
@@ -199,7 +202,7 @@ export function rangeToFollow(box) {
   // window's width, which moves every stand-in.
   const where = { count: last.count, heights, top: inView.top - heights.offsetOf(position), viewHeight: viewHeight() };
   const range = heights === last.heights ? rowsToFollow(last, where) : rowsNearView(where, where.viewHeight);
-  return range && { ...range, heights, width, keep: { row: inView.rows[0], top: inView.top } };
+  return range && { ...range, heights, width, pageTop: where.top + window.scrollY, keep: { row: inView.rows[0], top: inView.top } };
 }
 
 /**
@@ -211,8 +214,8 @@ export function rangeToFollow(box) {
 export function rangeFromTop(box) {
   const last = drawn.get(box);
   if (!last || last.count <= WHOLE_UP_TO) return null;
-  const range = rowsFromTop({ count: last.count, heights: last.heights, viewHeight: viewHeight() });
-  return range.first === last.first && range.last === last.last ? null : { ...range, heights: last.heights, width: last.width };
+  const range = rowsFromTop({ count: last.count, heights: last.heights, viewHeight: viewHeight(), pageTop: last.pageTop });
+  return range.first === last.first && range.last === last.last ? null : { ...range, heights: last.heights, width: last.width, pageTop: last.pageTop };
 }
 
 /**
