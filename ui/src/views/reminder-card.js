@@ -28,12 +28,6 @@ function stateMarkup(row) {
   return '';
 }
 
-/** Today's due reminders as the card lists them, with their count for the tag. */
-function todaysReminders() {
-  const moment = now();
-  return todayReminderList(state.alarms, moment, missedTest(missedReminders(), dateKeyOf(moment)));
-}
-
 /** @param {{ time: string, content: string, state: string, missed: boolean }} row */
 function reminderRow(row) {
   return html`<div class="alarm-item${row.state === 'later' ? '' : ' ' + row.state}${row.missed ? ' missed' : ''}">
@@ -52,12 +46,15 @@ function nextLine({ content, minutes }) {
   return html`<div class="alarm-next">🔔 距离下一次提醒：<span class="next-hl">${content}</span><span class="next-in"> 还有 ${minutes ?? '?'} 分钟</span></div>`;
 }
 
-/** The card's rows: the reminders, then the line with the next one. */
+/** The card's rows: today's due reminders, then the line with the next one;
+ *  `reminders`, their count for the tag. */
 function reminderRows() {
-  const { rows, next } = todaysReminders();
+  const moment = now();
+  const { rows, next } = todayReminderList(state.alarms, moment, missedTest(missedReminders(), dateKeyOf(moment)));
   return {
     count: rows.length + (next ? 1 : 0),
     rowAt: (/** @type {number} */ position) => (next && position === rows.length ? nextLine(next) : reminderRow(rows[position])),
+    reminders: rows.length,
   };
 }
 
@@ -66,21 +63,20 @@ function reminderRows() {
 // stay.
 const list = listInView('todayAlarms', 'today', reminderRows, html`<div class="alarm-empty">今天没有启用的提醒</div>`);
 
-function showReminderCount() {
+/** @param {number} count */
+function showReminderCount(count) {
   const tag = document.getElementById('todayAlarmTag');
-  if (tag) tag.textContent = `${todaysReminders().count} 项`;
+  if (tag) tag.textContent = `${count} 项`;
 }
 
 /** Draws today's reminder card from the saved alarms where the user is. */
 export function renderTodayReminders() {
-  list.render();
-  showReminderCount();
+  showReminderCount(list.render().reminders);
 }
 
 /** The today tab opens, at its top. */
 export function showTodayReminders() {
-  list.show();
-  showReminderCount();
+  showReminderCount(list.show().reminders);
 }
 
 /** A long reminder list follows the view. */

@@ -318,21 +318,23 @@ function followInNextFrame() {
 /**
  * A list of a tab, written item by item, that draws only the rows near the
  * view once it is long, and follows the page's scroll and the window's size.
+ * Drawing returns the rows it drew from, with what else `rowsNow` told.
+ * @template {{ count: number, rowAt: RowAt }} Rows
  * @param {string} boxId the list's element
  * @param {string} tab the tab it sits on
- * @param {() => { count: number, rowAt: RowAt }} rowsNow its rows as the records hold them now
+ * @param {() => Rows} rowsNow its rows as the records hold them now
  * @param {ReturnType<typeof import('../lib/html.js').html>} [empty] what it shows when it has no row
  */
 export function listInView(boxId, tab, rowsNow, empty) {
   const shown = () => document.getElementById('tab-' + tab)?.classList.contains('active') === true;
-  /** @param {boolean} nearView @returns {number} the rows' count */
+  /** @param {boolean} nearView @returns {Rows} */
   const draw = (nearView) => {
     const box = document.getElementById(boxId);
-    const { count, rowAt } = rowsNow();
-    if (!box) return count;
-    drawRows(box, count, rowAt, nearView, { perItem: true });
-    if (count === 0 && empty) setMarkup(box, empty);
-    return count;
+    const rows = rowsNow();
+    if (!box) return rows;
+    drawRows(box, rows.count, rows.rowAt, nearView, { perItem: true });
+    if (rows.count === 0 && empty) setMarkup(box, empty);
+    return rows;
   };
   const rangeNow = () => {
     const box = document.getElementById(boxId);

@@ -98,12 +98,12 @@ function showRoutineCount(count) {
 
 /** After a change: today's routine where the user is. */
 export function renderTodayRoutine() {
-  showRoutineCount(routine.render());
+  showRoutineCount(routine.render().count);
 }
 
 /** The tab opens, at its top. */
 export function showTodayRoutine() {
-  showRoutineCount(routine.show());
+  showRoutineCount(routine.show().count);
 }
 
 /** The task quick view. */
