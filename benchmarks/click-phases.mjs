@@ -32,6 +32,7 @@ const VARIANTS = {
   'hidden-panels-cv': ['.tab-panel:not(.active) { display: block; content-visibility: hidden; height: 0; padding: 0; margin: 0; }'],
   'hidden-panels-visibility': ['.tab-panel:not(.active) { display: block; visibility: hidden; height: 0; overflow: hidden; }'],
   'editor-rows-cv-off': ['.set-row, .rp-row { content-visibility: visible !important; }'],
+  'editor-rows-contained': ['.set-row, .rp-row { content-visibility: visible !important; contain: layout style paint; }'],
   'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
   'no-routine-rows': ['.sched-row { display: none !important; }'],
   'no-category-chips': ['.cat-pick { display: none !important; }'],

@@ -53,36 +53,39 @@ describe('settings editor', () => {
     await page.context().close();
   });
 
-  it('coming back keeps rows that still show the draft, and rebuilds them after a change made while away or by a reminder', async () => {
+  it('coming back keeps rows that still show the draft, and rebuilds the rows a change made while away or by a reminder touched', async () => {
     const alarms = [
       { time: '10:01', content: '喝水', enabled: true, repeat: 'once' },
       { time: '21:00', content: '睡觉', enabled: true, repeat: 'daily' },
     ];
     const page = await openSettings(app, { storage: { qingchuan_alarms_v1: alarms } });
-    const markFirstRow = () => page.evaluate(() => (document.querySelector('#setSchedule .sched-row').dataset.seen = '1'));
-    const firstRowKept = () => page.evaluate(() => document.querySelector('#setSchedule .sched-row').dataset.seen === '1');
+    const ROUTINE_ROW = '#setSchedule .sched-row';
+    const ALARM_ROW = '#setAlarms .alarm-row';
+    const markRows = () => page.evaluate((selectors) => selectors.forEach((s) => (document.querySelector(s).dataset.seen = '1')), [ROUTINE_ROW, ALARM_ROW]);
+    const kept = () => page.evaluate((selectors) => selectors.map((s) => document.querySelector(s).dataset.seen === '1'), [ROUTINE_ROW, ALARM_ROW]);
     const switches = () => page.locator('#setAlarms [data-afield="enabled"]').evaluateAll((els) => els.map((e) => e.checked));
     const goAndBack = async (tab) => {
       await page.click(`.nav-btn[data-tab="${tab}"]`);
       await page.click('.nav-btn[data-tab="settings"]');
     };
 
-    await markFirstRow();
+    await markRows();
     await goAndBack('timer');
-    assert.equal(await firstRowKept(), true);
+    assert.deepEqual(await kept(), [true, true]);
 
     // The once alarm goes off while the tab is shown and is switched off in the draft too.
     await page.clock.runFor(31000);
     assert.deepEqual(await switches(), [true, true]);
     await goAndBack('timer');
-    assert.equal(await firstRowKept(), false);
+    assert.deepEqual(await kept(), [true, false], 'the routine row is kept, the alarm row it switched off drawn anew');
     assert.deepEqual(await switches(), [false, true]);
 
-    await markFirstRow();
+    // A reminder added from the today tab comes first in the alarms, which redraws their rows.
+    await markRows();
     await page.click('.nav-btn[data-tab="today"]');
     await page.locator('#todaySchedule .slot', { hasText: '休息、吃水果' }).locator('.add-alarm-btn').click();
     await page.click('.nav-btn[data-tab="settings"]');
-    assert.equal(await firstRowKept(), false);
+    assert.deepEqual(await kept(), [true, false]);
     assert.deepEqual(await rowValues(page, '#setAlarms .alarm-content'), ['休息、吃水果', '喝水', '睡觉']);
     assert.deepEqual(page.errors, []);
     await page.context().close();
@@ -118,6 +121,29 @@ describe('settings editor', () => {
     assert.equal(await page.locator(`#taskList [data-task="${added.id}"]`).count(), 1);
     assert.deepEqual(page.errors, []);
     await page.context().close();
+  });
+
+  it('undo puts back what each kind of field held, in rows that otherwise look as they were drawn', async () => {
+    const alarms = [{ time: '21:00', content: '睡觉', enabled: true, repeat: 'daily' }];
+    const CASES = [
+      ['a text field', '#setSchedule .sched-row >> nth=0 >> .s-content', (field) => field.fill('改过的内容')],
+      ['a checkbox', '#setAlarms .alarm-row >> nth=0 >> [data-afield="enabled"]', (field) => field.uncheck()],
+      ['a list', '#setReadingPlans .rp-row >> nth=0 >> .rp-mode', (field) => field.selectOption({ index: 1 })],
+      ['a date field', '#setMilestones .set-row >> nth=0 >> [data-mfield="date"]', (field) => field.fill('2026-12-01')],
+    ];
+    const shown = (field) => field.evaluate((el) => (el.type === 'checkbox' ? el.checked : el.value));
+    for (const [name, selector, edit] of CASES) {
+      const page = await openSettings(app, { storage: { qingchuan_alarms_v1: alarms } });
+      answerDialogs(page);
+      const field = page.locator(selector);
+      const before = await shown(field);
+      await edit(field);
+      assert.notEqual(await shown(field), before, name);
+      await page.click('#resetSettings');
+      assert.equal(await shown(page.locator(selector)), before, name);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    }
   });
 
   it('keeps everything when the undo question is cancelled', async () => {

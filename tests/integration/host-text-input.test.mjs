@@ -104,8 +104,10 @@ describe('text input in a Chinese locale', () => {
     });
   }
 
-  // WebKitGTK's own time field turned a typed 0730 into 23:00.
-  test('times typed as digits into the time picker read as 07:30', async () => {
+  // WebKitGTK's own time field turned a typed 0730 into 23:00. The row keeps
+  // its element when the editors are drawn again unless its fields show
+  // something else than it was drawn with, as the picker's time does.
+  test('times typed as digits into the time picker read as 07:30, and 撤销 puts the stored time back', async () => {
     const env = { ...desktop.env, ...CHINESE };
     const host = await HostSession.start({ ...desktop, env });
     const click = async (selector) => {
@@ -130,6 +132,9 @@ describe('text input in a Chinese locale', () => {
       await waitFor('the end time typed', async () => (await host.execute('return document.querySelector("#timePickFloat .tp-end").value')) === '800');
       await click('#timePickFloat .tp-ok');
       assert.equal(await host.execute('return document.querySelector("#setSchedule .s-time").value'), '07:30-08:00');
+      await click('#resetSettings');
+      await host.command('POST', '/alert/accept', {});
+      assert.equal(await host.execute('return document.querySelector("#setSchedule .s-time").value'), '06:00-06:30');
     } finally {
       await host.quit();
     }

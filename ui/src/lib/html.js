@@ -66,10 +66,14 @@ export function markup(value) {
   return render(value);
 }
 
-// The markup each element was last given through `setMarkup`; for a list
-// written item by item, each item's markup too.
-/** @type {WeakMap<Element, { text: string, first: ChildNode | null, count: number, items: string[] | null }>} */
+// The markup each element was last given through `setMarkup`.
+/** @type {WeakMap<Element, { text: string, first: ChildNode | null, count: number }>} */
 const written = new WeakMap();
+
+// The markup each row of a list written item by item was parsed from: the row
+// is known by it wherever it is moved to.
+/** @type {WeakMap<Element, string>} */
+const itemOf = new WeakMap();
 
 /**
  * Elements parsed from markup, or null when the markup does not give exactly
@@ -90,41 +94,69 @@ function parsed(text) {
 }
 
 /**
- * The elements of trusted markup, parsed apart from the page: for a list that
- * adds rows at its ends and keeps the rows it has.
- * @param {unknown} value an `html` result, or a list of them
+ * The elements of a list's items, parsed apart from the page, each known by
+ * its markup as `setMarkup` with `perItem` knows the rows it writes: for a
+ * list that adds rows at its ends and keeps the rows it has.
+ * @param {unknown[]} items `html` results, one element each
  * @returns {Element[]}
  */
-export function elementsOf(value) {
-  return [...parsed(markup(value)).children];
+export function elementsOf(items) {
+  const texts = items.map(render);
+  const elements = [...parsed(texts.join('')).children];
+  if (elements.length === texts.length) elements.forEach((element, k) => itemOf.set(element, texts[k]));
+  return elements;
 }
 
 /**
- * Replaces only the items of a list whose markup changed since the last
- * write. An item is known by its markup: one whose markup is unchanged keeps
- * its element wherever it now stands (rows that left at one end of a list
- * drawn in part, a row taken out of the middle, the rows after it), and only
- * the items with new markup are parsed, all in one go. Returns false when
- * the element's children are not one element per item of the last write, as
- * this needs.
- * @param {Element} element
- * @param {string[]} before the items' markup of the last write
- * @param {string[]} after the items' markup now
+ * Whether the fields of a row still show what its markup says: no typing, no
+ * choice and no value set since it was parsed.
+ * @param {Element} row
  */
-function replaceChangedItems(element, before, after) {
-  if (element.childElementCount !== before.length || element.childNodes.length !== before.length) return false;
+function showsItsMarkup(row) {
+  for (const field of row.querySelectorAll('input, select, textarea')) {
+    if (field instanceof HTMLSelectElement) {
+      if ([...field.options].some((option) => option.selected !== option.defaultSelected)) return false;
+    } else if (field instanceof HTMLInputElement && (field.type === 'checkbox' || field.type === 'radio')) {
+      if (field.checked !== field.defaultChecked) return false;
+    } else if (/** @type {HTMLInputElement | HTMLTextAreaElement} */ (field).value !== /** @type {HTMLInputElement | HTMLTextAreaElement} */ (field).defaultValue) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * Replaces only the items of a list whose markup changed since they were
+ * written. An item is known by its markup: a row whose markup is unchanged
+ * keeps its element wherever it now stands (rows that left at one end of a
+ * list drawn in part, a row taken out of the middle, the rows after it), and
+ * only the items with new markup are parsed, all in one go. With `fields`, a
+ * row whose fields hold something else than its markup says is parsed again
+ * too. Returns false when a child of the element is not a row written item by
+ * item, as this needs.
+ * @param {Element} element
+ * @param {string[]} items the items' markup now
+ * @param {boolean} fields
+ */
+function replaceChangedItems(element, items, fields) {
+  const children = [...element.childNodes];
   /** @type {Map<string, Element[]>} */
   const unchanged = new Map();
-  [...element.children].forEach((child, k) => {
-    const same = unchanged.get(before[k]);
-    if (same) same.push(child);
-    else unchanged.set(before[k], [child]);
-  });
-  const kept = after.map((item) => unchanged.get(item)?.shift() ?? null);
-  const freshItems = after.filter((_, k) => !kept[k]);
+  for (const child of children) {
+    const item = child instanceof Element ? itemOf.get(child) : undefined;
+    if (item === undefined) return false;
+    if (fields && !showsItsMarkup(/** @type {Element} */ (child))) continue;
+    const same = unchanged.get(item);
+    if (same) same.push(/** @type {Element} */ (child));
+    else unchanged.set(item, [/** @type {Element} */ (child)]);
+  }
+  const kept = items.map((item) => unchanged.get(item)?.shift() ?? null);
+  const freshItems = items.filter((_, k) => !kept[k]);
   const fresh = parsedElements(freshItems.join(''), freshItems.length);
   if (!fresh) return false;
-  for (const left of unchanged.values()) for (const child of left) child.remove();
+  fresh.forEach((row, k) => itemOf.set(row, freshItems[k]));
+  const staying = new Set(kept);
+  for (const child of children) if (!staying.has(/** @type {Element} */ (child))) child.remove();
   let next = 0;
   kept.forEach((child, k) => {
     const item = child ?? fresh[next++];
@@ -145,17 +177,22 @@ function replaceChangedItems(element, before, after) {
  * With `perItem`, `value` is a list whose items are one element each (rows
  * whose only state is what their markup says): of a list written this way
  * before, only the rows that changed are replaced, so a tick or a 🔔 redraws
- * and repaints one row, not the whole list.
+ * and repaints one row, not the whole list. Rows of form fields add `fields`:
+ * a row whose fields hold typing or a value set since is drawn anew, so that
+ * the redraw replaces it, and only rows that show their markup are kept.
  * @param {Element} element
  * @param {unknown} value an `html` result, a list of them, or text (escaped)
- * @param {{ reuse?: boolean, perItem?: boolean }} [options]
+ * @param {{ reuse?: boolean, perItem?: boolean, fields?: boolean }} [options]
  */
-export function setMarkup(element, value, { reuse = true, perItem = false } = {}) {
+export function setMarkup(element, value, { reuse = true, perItem = false, fields = false } = {}) {
   const items = perItem && Array.isArray(value) ? value.map(render) : null;
   const text = items ? items.join('') : markup(value);
   const last = written.get(element);
   const unchanged = last && last.first === element.firstChild && last.count === element.childNodes.length;
-  if (reuse && unchanged && last.text === text) return;
-  if (!(reuse && unchanged && items && last.items && replaceChangedItems(element, last.items, items))) element.innerHTML = text;
-  written.set(element, { text, first: element.firstChild, count: element.childNodes.length, items });
+  if (reuse && unchanged && last.text === text && !fields) return;
+  if (!(reuse && items && replaceChangedItems(element, items, fields))) {
+    element.innerHTML = text;
+    if (items && element.childNodes.length === items.length && element.children.length === items.length) [...element.children].forEach((row, k) => itemOf.set(row, items[k]));
+  }
+  written.set(element, { text, first: element.firstChild, count: element.childNodes.length });
 }

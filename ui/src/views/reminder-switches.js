@@ -18,12 +18,12 @@ function isSwitchName(name) {
   return name === 'background' || name === 'autostart';
 }
 
-/** Sets each switch to its stored value. */
+/** Sets each switch to its stored value; one already showing it is left alone (see fillProfileFields). */
 export function renderReminderSwitches() {
   const switches = reminderSwitches();
   for (const input of switchInputs()) {
     const name = input.dataset.switch;
-    if (isSwitchName(name)) input.checked = switches[name];
+    if (isSwitchName(name) && input.checked !== switches[name]) input.checked = switches[name];
   }
 }
 

@@ -11,7 +11,12 @@ import { RowHeights, WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from
 
 /** @typedef {import('../rules/rows-in-view.js').RowRange} RowRange */
 /** @typedef {(position: number) => ReturnType<typeof import('../lib/html.js').html>} RowAt the markup of the row at a position */
-/** @typedef {{ reuse?: boolean, perItem?: boolean }} WriteOptions how `setMarkup` writes the rows */
+/** @typedef {{ reuse?: boolean, perItem?: boolean, fields?: boolean }} WriteOptions how `setMarkup` writes the rows */
+
+// How the settings editors' rows are written: a redraw keeps the rows whose
+// markup and fields are as they were, and draws anew the rows that changed
+// and those whose fields hold typing, which it replaces.
+const FIELD_ROWS = { perItem: true, fields: true };
 
 // A row and the gap below it until one has been measured: a routine row on a
 // wide window.
@@ -147,15 +152,15 @@ function placeOf(box, count, heights) {
  * Draws a list of `count` rows anew: the rows near the view when `nearView`
  * (the list is on screen and stays where it is; rows already drawn that
  * still cover the view stay drawn), else from its top (its tab is hidden, or
- * opens at its top). Editors' rows are written with `reuse: false`, which
- * replaces the fields' typing.
+ * opens at its top). Editors' rows are written as FIELD_ROWS unless `write`
+ * says otherwise.
  * @param {HTMLElement} box
  * @param {number} count
  * @param {RowAt} rowAt
  * @param {boolean} nearView
  * @param {WriteOptions} [write]
  */
-export function drawRows(box, count, rowAt, nearView, write = { reuse: false }) {
+export function drawRows(box, count, rowAt, nearView, write = FIELD_ROWS) {
   // Only a long list on screen reads the layout: the others cost no more than
   // before they could be drawn in part.
   const placed = nearView && count > WHOLE_UP_TO;
@@ -248,7 +253,7 @@ export function shiftRows(box, range, rowAt) {
   const keepFirst = Math.max(range.first, last.first);
   const keepLast = Math.min(range.last, last.last);
   if (keepFirst >= keepLast) {
-    setMarkup(box, rowsOfRange(range, rowAt), { reuse: false });
+    setMarkup(box, rowsOfRange(range, rowAt), FIELD_ROWS);
   } else {
     const rows = [...box.children];
     for (const row of rows.slice(0, keepFirst - last.first)) row.remove();

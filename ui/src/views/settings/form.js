@@ -98,14 +98,17 @@ export function gatherProfileEdits(profile) {
 /**
  * Fills the profile fields from the draft's profile. Unsaved typing in a
  * profile field is replaced; a field the profile does not have keeps what it
- * holds.
+ * holds. A field that already shows its text is not written: a browser takes
+ * any write for a change of the form, and its form filling then measures
+ * every field of the page, rows that skip layout included, at each visit.
  * @param {Record<string, any>} profile
  */
 export function fillProfileFields(profile) {
   for (const field of /** @type {NodeListOf<HTMLInputElement>} */ (document.querySelectorAll('[data-pf]'))) {
     const name = field.dataset.pf ?? '';
     if (!Object.hasOwn(profile, name)) continue;
-    field.value = fieldText(profile[name]);
+    const text = fieldText(profile[name]);
+    if (field.value !== text) field.value = text;
   }
 }
 
