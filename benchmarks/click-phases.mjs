@@ -41,6 +41,8 @@ const VARIANTS = {
   'no-today-alarms': ['.alarm-item { display: none !important; }'],
   'no-today-milestones': ['#milestoneList > * { display: none !important; }'],
   'no-today-lists': ['.today-grid .card > :not(h3) { display: none !important; }'],
+  // What a frame costs with nothing to lay out or paint.
+  'empty-page': ['body > * { display: none !important; }'],
   // What a frame costs beyond painting: every element laid out, none painted.
   'nothing-painted': ['body { visibility: hidden !important; }'],
   'no-text': ['*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }'],

@@ -312,6 +312,22 @@ describe('dragging routine rows', () => {
     if (release) await page.mouse.up();
   }
 
+  // Rows alike differ only in the entry they stand for: after a drag each row
+  // must still stand for the entry at its new place.
+  it('rows alike: after a drag, a row edits the entry it now shows', async () => {
+    const alike = { time: '07:00-07:30', content: '晨读', emoji: '📖', type: '学习', day: '每天' };
+    const other = { time: '08:00-09:00', content: '练字', emoji: '✍️', type: '学习', day: '每天' };
+    const page = await openSettings(app, { storage: { qingchuan_schedule_v1: [alike, { ...alike }, other] } });
+    await dragFirstBelowThird(page);
+    assert.deepEqual(await contents(page), ['晨读', '练字', '晨读']);
+    await page.fill('#setSchedule .sched-row >> nth=0 >> .s-content', '晨读（第一行）');
+    await page.click('#saveSettings');
+    const stored = (await readStorage(page)).qingchuan_schedule_v1;
+    assert.deepEqual(stored.map((row) => row.content), ['晨读（第一行）', '练字', '晨读']);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('moves the first row below the third, which saving stores and undo takes back', async () => {
     const page = await openSettings(app);
     answerDialogs(page);
