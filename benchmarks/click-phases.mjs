@@ -41,6 +41,7 @@ const VARIANTS = {
   'no-today-alarms': ['.alarm-item { display: none !important; }'],
   'no-today-milestones': ['#milestoneList > * { display: none !important; }'],
   'no-today-lists': ['.today-grid .card > :not(h3) { display: none !important; }'],
+  'no-overview': ['.overview { display: none !important; }'],
   // What a frame costs with nothing to lay out or paint.
   'empty-page': ['body > * { display: none !important; }'],
   // What a frame costs beyond painting: every element laid out, none painted.
