@@ -4,7 +4,7 @@
 // `heights` tells where each row is.
 
 /** Lists up to this long are drawn whole. */
-export const WHOLE_UP_TO = 60;
+export const WHOLE_UP_TO = 30;
 
 /** @typedef {{ first: number, last: number }} RowRange positions first to last, the last excluded */
 
