@@ -141,6 +141,22 @@ describe('long settings editors', () => {
     await page.context().close();
   });
 
+  it('drawn ahead while the page is idle, open the first time with a list far down holding its first row alone', async () => {
+    const page = await app.open({ time: '2026-08-05T10:00:00', storage: STORAGE });
+    await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
+    await page.clock.runFor(2000);
+    await page.waitForFunction(() => document.querySelectorAll('#setAlarms > .set-row').length > 1);
+    await page.click('.nav-btn[data-tab="settings"]');
+    const routine = await drawnIndexes(page, 'setSchedule');
+    assert.deepEqual(routine, [...routine.keys()]);
+    const end = await page.evaluate(() => document.getElementById('setSchedule').lastElementChild.getBoundingClientRect().bottom);
+    assert.ok(end > 720, `the drawn rows end at ${end}`);
+    assert.equal((await drawnIndexes(page, 'setAlarms')).length, 1);
+    assert.equal((await drawnIndexes(page, 'setMilestones')).length, 1);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   it('make the page as tall as all their rows before the first frame, on a narrow window too', async () => {
     const page = await openSettings(app, { viewport: { width: 390, height: 800 } });
     await page.clock.runFor(20);

@@ -211,6 +211,23 @@ export function rangeToFollow(box) {
 }
 
 /**
+ * A hidden tab's panel is laid out, unseen (see app/tabs.js): each long list
+ * in it that has not been shown yet learns where it will begin in the page,
+ * the panel beginning at `shownTop`, so that the tab's first opening draws
+ * the rows near the view of a page at its top, as later openings do. Reads
+ * the layout, which lays the panel out.
+ * @param {HTMLElement} panel
+ * @param {number} shownTop
+ */
+export function learnPlacesUnseen(panel, shownTop) {
+  const panelTop = panel.getBoundingClientRect().top;
+  for (const box of panel.querySelectorAll('[id]')) {
+    const last = box instanceof HTMLElement ? drawn.get(box) : undefined;
+    if (last && last.pageTop === undefined) last.pageTop = shownTop + box.getBoundingClientRect().top - panelTop;
+  }
+}
+
+/**
  * The rows of a long list from its top, or null when it is drawn whole or
  * already from its top.
  * @param {HTMLElement} box
