@@ -192,7 +192,9 @@ export function setMarkup(element, value, { reuse = true, perItem = false, field
   if (reuse && unchanged && last.text === text && !fields) return;
   if (!(reuse && items && replaceChangedItems(element, items, fields))) {
     element.innerHTML = text;
-    if (items && element.childNodes.length === items.length && element.children.length === items.length) [...element.children].forEach((row, k) => itemOf.set(row, items[k]));
+    if (items && element.childNodes.length === items.length && element.children.length === items.length) {
+      [...element.children].forEach((row, k) => itemOf.set(row, items[k]));
+    }
   }
   written.set(element, { text, first: element.firstChild, count: element.childNodes.length });
 }
