@@ -24,7 +24,14 @@ describe('the PIN as it is kept', () => {
     const record = await newParentRecord('2580', 'ABCDEFGHJKMN');
     assert.ok(record.iterations >= 100_000);
     assert.equal(record.iterations, PIN_ITERATIONS);
-    assert.doesNotMatch(JSON.stringify(record), /2580|ABCDEFGHJKMN/);
+    // Only 16-byte salts and 32-byte hashes in hex are kept, and a hex text
+    // may hold "2580" by chance; the rest of the record holds neither the PIN
+    // nor the code.
+    for (const secret of [record.pin, record.recovery]) {
+      assert.match(secret.salt, /^[0-9a-f]{32}$/);
+      assert.match(secret.hash, /^[0-9a-f]{64}$/);
+    }
+    assert.doesNotMatch(JSON.stringify({ ...record, pin: null, recovery: null }), /2580|ABCDEFGHJKMN/);
     const cases = [['2580', true], ['2581', false], ['02580', false], ['', false]];
     for (const [typed, expected] of cases) {
       assert.equal(await secretMatches(record.pin, typed, record.iterations), expected, typed || '(empty)');
