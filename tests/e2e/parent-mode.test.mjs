@@ -136,7 +136,9 @@ describe('parent mode', () => {
     await page.waitForFunction(() => document.getElementById('parentNote').textContent === '已关闭家长模式');
     assert.equal(await page.locator('#parentState').textContent(), '');
 
-    const everything = JSON.stringify(await readStorage(page)) + exported + logged.join('\n');
+    // The salts and hashes kept are long hex texts, which hold a run of digits
+    // such as "2468" by chance; they are left out of the search.
+    const everything = (JSON.stringify(await readStorage(page)) + exported + logged.join('\n')).replace(/[0-9a-f]{32,}/g, '');
     for (const secret of [PIN, '2468', code, recoveryCodeText(code)]) assert.equal(everything.includes(secret), false, secret);
     assert.equal(PARENT_KEY in (await readStorage(page)), false);
     assert.deepEqual(page.errors, []);
