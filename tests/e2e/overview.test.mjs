@@ -237,6 +237,36 @@ describe('holiday overview', () => {
     await page.context().close();
   });
 
+  // Below the view when its tab opens, the overview is laid out just after the
+  // frame that shows the tab, at the height it had; within the view, at once.
+  for (const [height, waits] of [[720, true], [2400, false]]) {
+    it(`opened again in a window ${height} px tall, the overview ${waits ? 'waits a frame, as tall as before' : 'is laid out at once'}`, async () => {
+      const page = await app.open({ storage: STORAGE, time: '2026-08-05T10:00:00', viewport: { width: 1024, height } });
+      await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
+      await page.click('.nav-btn[data-tab="check"]');
+      await page.clock.runFor(50);
+      await page.evaluate(() => {
+        window.measureOverview = () => {
+          const overview = document.querySelector('.overview');
+          return { waiting: overview.classList.contains('drawn-later'), height: overview.getBoundingClientRect().height, page: document.documentElement.scrollHeight };
+        };
+      });
+      const shown = await page.evaluate(() => window.measureOverview());
+      await page.click('.nav-btn[data-tab="timer"]');
+      // Opened and measured in one task, before the frame that shows the tab.
+      const opened = await page.evaluate(() => {
+        document.querySelector('.nav-btn[data-tab="check"]').click();
+        return window.measureOverview();
+      });
+      assert.deepEqual(opened, { ...shown, waiting: waits });
+      await page.clock.runFor(50);
+      assert.deepEqual(await page.evaluate(() => window.measureOverview()), shown);
+      assert.equal(await page.textContent('#overviewTitle'), '假期回顾');
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
   describe('weekly report', () => {
     // window.print records the sheet and leaves the body marked as printing
     // is over only after it returns, so the test prints the page while marked.

@@ -6,6 +6,7 @@ import { ensureDraft, store } from '../store/store.js';
 import { keepsBackups, loadBackupList } from '../store/backups.js';
 import { showRunningVersion } from '../views/update-card.js';
 import { learnPlacesUnseen } from '../views/row-window.js';
+import { drawPartsBelowViewLater } from '../views/later-parts.js';
 import { whenIdle } from '../lib/when-idle.js';
 import { SECTIONS, createRefresh } from './refresh.js';
 
@@ -128,6 +129,7 @@ export function switchTab(tab) {
     else button.removeAttribute('aria-current');
   }
   for (const other of document.querySelectorAll('.tab-panel')) other.classList.toggle('active', other === panel);
+  drawPartsBelowViewLater(panel);
   if (tab === 'settings') {
     ensureDraft();
     showRunningVersion();

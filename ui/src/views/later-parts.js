@@ -1,0 +1,43 @@
+// Parts of a tab that lie below the view when the tab opens (the check tab's
+// holiday overview, marked `data-later`) are styled and laid out just after
+// the frame that shows the tab, not in it: a hidden panel keeps no style, and
+// in the desktop window styling the overview again took 5–8 ms of every
+// opening of its tab. Until then such a part keeps the height it last had, so
+// the page is as tall as before. A part whose place is not known yet, or that
+// reaches into the view, is drawn at once.
+
+const LATER = 'drawn-later';
+
+/** Where each part began in the page and how tall it was, when last laid out. */
+/** @type {WeakMap<Element, { top: number, height: number }>} */
+const places = new WeakMap();
+
+/**
+ * Learns where the parts of a shown panel are, laying them out if they wait.
+ * @param {HTMLElement} panel
+ */
+function drawWaitingParts(panel) {
+  const shown = panel.classList.contains('active');
+  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
+    part.classList.remove(LATER);
+    part.style.height = '';
+    if (!shown) continue;
+    const { top, height } = part.getBoundingClientRect();
+    places.set(part, { top: top + window.scrollY, height });
+  }
+}
+
+/**
+ * The panel opens at the top of the page: its parts known to lie below the
+ * view wait until the frame that shows it has been drawn.
+ * @param {HTMLElement} panel
+ */
+export function drawPartsBelowViewLater(panel) {
+  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
+    const place = places.get(part);
+    if (!place || place.top < window.innerHeight) continue;
+    part.style.height = `${place.height}px`;
+    part.classList.add(LATER);
+  }
+  requestAnimationFrame(() => setTimeout(() => drawWaitingParts(panel)));
+}
