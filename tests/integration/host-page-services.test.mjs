@@ -73,7 +73,9 @@ describe('desktop host page services', () => {
 
   test('a notification reaches the desktop notification service with its title and body, and stays until dismissed', async () => {
     await host.execute('new Notification("⏰ 测试", { body: "提醒时间 10:00" })');
-    const [shown] = await waitFor('the notification to reach the service', () => notifications.received());
+    // Found by its title: the sample alarms remind for real meanwhile (睡觉 at 21:00).
+    const shown = await waitFor('the notification to reach the service',
+      () => notifications.received().find(({ summary }) => summary === '⏰ 测试'));
     assert.equal(shown.summary, '⏰ 测试');
     assert.equal(shown.body, '提醒时间 10:00');
     // Critical urgency (2), the resident hint and no expiry: servers keep it up.
