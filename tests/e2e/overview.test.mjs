@@ -238,13 +238,23 @@ describe('holiday overview', () => {
   });
 
   // Below the view when its tab opens, the overview is laid out just after the
-  // frame that shows the tab, at the height it had; within the view, at once.
-  for (const [height, waits] of [[720, true], [2400, false]]) {
-    it(`opened again in a window ${height} px tall, the overview ${waits ? 'waits a frame, as tall as before' : 'is laid out at once'}`, async () => {
+  // frame that shows the tab, at the height it had; within the view, or after
+  // the window's width changed (which may move it), at once.
+  const WINDOWS = [
+    ['a window 720 px tall', 720, 1024, true],
+    ['a window 2400 px tall', 2400, 1024, false],
+    ['a window made narrower', 720, 800, false],
+  ];
+  for (const [name, height, widthAfter, waits] of WINDOWS) {
+    it(`opened again in ${name}, the overview ${waits ? 'waits a frame, as tall as before' : 'is laid out at once'}`, async () => {
       const page = await app.open({ storage: STORAGE, time: '2026-08-05T10:00:00', viewport: { width: 1024, height } });
       await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
       await page.click('.nav-btn[data-tab="check"]');
       await page.clock.runFor(50);
+      if (widthAfter !== 1024) {
+        await page.setViewportSize({ width: widthAfter, height });
+        await page.clock.runFor(50);
+      }
       await page.evaluate(() => {
         window.measureOverview = () => {
           const overview = document.querySelector('.overview');

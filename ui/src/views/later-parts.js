@@ -3,13 +3,14 @@
 // the frame that shows the tab, not in it: a hidden panel keeps no style, and
 // in the desktop window styling the overview again took 5–8 ms of every
 // opening of its tab. Until then such a part keeps the height it last had, so
-// the page is as tall as before. A part whose place is not known yet, or that
-// reaches into the view, is drawn at once.
+// the page is as tall as before. A part whose place is not known yet, that
+// reaches into the view, or that was last laid out in a window of another
+// width (where the page above it may be taller or shorter), is drawn at once.
 
 const LATER = 'drawn-later';
 
-/** Where each part began in the page and how tall it was, when last laid out. */
-/** @type {WeakMap<Element, { top: number, height: number }>} */
+/** Where each part began in the page and how tall it was, when last laid out, and the window's width then. */
+/** @type {WeakMap<Element, { top: number, height: number, width: number }>} */
 const places = new WeakMap();
 
 /**
@@ -23,7 +24,7 @@ function drawWaitingParts(panel) {
     part.style.height = '';
     if (!shown) continue;
     const { top, height } = part.getBoundingClientRect();
-    places.set(part, { top: top + window.scrollY, height });
+    places.set(part, { top: top + window.scrollY, height, width: window.innerWidth });
   }
 }
 
@@ -35,7 +36,7 @@ function drawWaitingParts(panel) {
 export function drawPartsBelowViewLater(panel) {
   for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
     const place = places.get(part);
-    if (!place || place.top < window.innerHeight) continue;
+    if (!place || place.width !== window.innerWidth || place.top < window.innerHeight) continue;
     part.style.height = `${place.height}px`;
     part.classList.add(LATER);
   }
