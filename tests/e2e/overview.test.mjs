@@ -238,39 +238,45 @@ describe('holiday overview', () => {
   });
 
   // Below the view when its tab opens, the overview is laid out just after the
-  // frame that shows the tab, at the height it had; within the view, or after
-  // the window's width changed (which may move it), at once.
-  const WINDOWS = [
-    ['a window 720 px tall', 720, 1024, true],
-    ['a window 2400 px tall', 2400, 1024, false],
-    ['a window made narrower', 720, 800, false],
+  // frame that shows the tab, at the height it had, or at the height it had
+  // when the tab was laid out unseen while the page was idle; within the view,
+  // or after the window's width changed (which may move it), at once.
+  const OPENINGS = [
+    ['opened again in a window 720 px tall', { height: 720, widthAfter: 1024, again: true }, true],
+    ['opened again in a window 2400 px tall', { height: 2400, widthAfter: 1024, again: true }, false],
+    ['opened again in a window made narrower', { height: 720, widthAfter: 800, again: true }, false],
+    ['opened the first time after the page was idle', { height: 720, widthAfter: 1024, again: false }, true],
   ];
-  for (const [name, height, widthAfter, waits] of WINDOWS) {
-    it(`opened again in ${name}, the overview ${waits ? 'waits a frame, as tall as before' : 'is laid out at once'}`, async () => {
+  for (const [name, { height, widthAfter, again }, waits] of OPENINGS) {
+    it(`${name}, the overview ${waits ? 'waits a frame, as tall as it will be' : 'is laid out at once'}`, async () => {
       const page = await app.open({ storage: STORAGE, time: '2026-08-05T10:00:00', viewport: { width: 1024, height } });
       await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
-      await page.click('.nav-btn[data-tab="check"]');
-      await page.clock.runFor(50);
-      if (widthAfter !== 1024) {
-        await page.setViewportSize({ width: widthAfter, height });
-        await page.clock.runFor(50);
-      }
       await page.evaluate(() => {
         window.measureOverview = () => {
           const overview = document.querySelector('.overview');
           return { waiting: overview.classList.contains('drawn-later'), height: overview.getBoundingClientRect().height, page: document.documentElement.scrollHeight };
         };
       });
-      const shown = await page.evaluate(() => window.measureOverview());
-      await page.click('.nav-btn[data-tab="timer"]');
+      let shown;
+      if (again) {
+        await page.click('.nav-btn[data-tab="check"]');
+        await page.clock.runFor(50);
+        if (widthAfter !== 1024) {
+          await page.setViewportSize({ width: widthAfter, height });
+          await page.clock.runFor(50);
+        }
+        shown = await page.evaluate(() => window.measureOverview());
+        await page.click('.nav-btn[data-tab="timer"]');
+      }
       // Opened and measured in one task, before the frame that shows the tab.
       const opened = await page.evaluate(() => {
         document.querySelector('.nav-btn[data-tab="check"]').click();
         return window.measureOverview();
       });
-      assert.deepEqual(opened, { ...shown, waiting: waits });
       await page.clock.runFor(50);
-      assert.deepEqual(await page.evaluate(() => window.measureOverview()), shown);
+      const laidOut = await page.evaluate(() => window.measureOverview());
+      assert.deepEqual(opened, { ...laidOut, waiting: waits });
+      if (shown) assert.deepEqual(laidOut, shown);
       assert.equal(await page.textContent('#overviewTitle'), '假期回顾');
       assert.deepEqual(page.errors, []);
       await page.context().close();

@@ -6,7 +6,7 @@ import { ensureDraft, store } from '../store/store.js';
 import { keepsBackups, loadBackupList } from '../store/backups.js';
 import { showRunningVersion } from '../views/update-card.js';
 import { learnPlacesUnseen } from '../views/row-window.js';
-import { drawPartsBelowViewLater } from '../views/later-parts.js';
+import { drawPartsBelowViewLater, learnLaterPlacesUnseen } from '../views/later-parts.js';
 import { whenIdle } from '../lib/when-idle.js';
 import { SECTIONS, createRefresh } from './refresh.js';
 
@@ -86,8 +86,9 @@ export function drawFirstTab() {
  * A hidden tab's panel is laid out once, unseen, and hidden again before
  * anything is painted: the fonts its texts fall back to and the shaping of
  * those texts are then known, which is most of what a first visit costs
- * beyond a later one in WebKitGTK. Its long lists learn on the way where they
- * will begin in the page, the panel taking the shown one's place.
+ * beyond a later one in WebKitGTK. Its long lists and the parts it draws a
+ * frame later learn on the way where they will begin in the page, the panel
+ * taking the shown one's place.
  * @param {string} tab
  */
 function layOutUnseen(tab) {
@@ -95,7 +96,9 @@ function layOutUnseen(tab) {
   const shown = document.querySelector('.tab-panel.active');
   if (!panel || !shown) return;
   panel.classList.add('laid-out-unseen');
-  learnPlacesUnseen(panel, shown.getBoundingClientRect().top + window.scrollY);
+  const shownTop = shown.getBoundingClientRect().top + window.scrollY;
+  learnPlacesUnseen(panel, shownTop);
+  learnLaterPlacesUnseen(panel, shownTop);
   panel.classList.remove('laid-out-unseen');
 }
 

@@ -6,12 +6,25 @@
 // the page is as tall as before. A part whose place is not known yet, that
 // reaches into the view, or that was last laid out in a window of another
 // width (where the page above it may be taller or shorter), is drawn at once.
+// The place is learnt each time the part is laid out where it is shown, and
+// first when its tab is laid out unseen ahead of its first visit.
 
 const LATER = 'drawn-later';
 
 /** Where each part began in the page and how tall it was, when last laid out, and the window's width then. */
 /** @type {WeakMap<Element, { top: number, height: number, width: number }>} */
 const places = new WeakMap();
+
+/**
+ * Learns where a part is laid out: `offset` is what its box's top lacks of
+ * its top in the page.
+ * @param {HTMLElement} part
+ * @param {number} offset
+ */
+function learnPlace(part, offset) {
+  const { top, height } = part.getBoundingClientRect();
+  places.set(part, { top: top + offset, height, width: window.innerWidth });
+}
 
 /**
  * Learns where the parts of a shown panel are, laying them out if they wait.
@@ -22,10 +35,21 @@ function drawWaitingParts(panel) {
   for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
     part.classList.remove(LATER);
     part.style.height = '';
-    if (!shown) continue;
-    const { top, height } = part.getBoundingClientRect();
-    places.set(part, { top: top + window.scrollY, height, width: window.innerWidth });
+    if (shown) learnPlace(part, window.scrollY);
   }
+}
+
+/**
+ * A hidden tab's panel is laid out, unseen (see app/tabs.js): its parts learn
+ * where they will lie in the page, the panel beginning at `shownTop`, so that
+ * the tab's first opening can already leave those below the view for later.
+ * Reads the layout, which lays the panel out.
+ * @param {HTMLElement} panel
+ * @param {number} shownTop
+ */
+export function learnLaterPlacesUnseen(panel, shownTop) {
+  const offset = shownTop - panel.getBoundingClientRect().top;
+  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) learnPlace(part, offset);
 }
 
 /**
