@@ -4,7 +4,7 @@
 // click's handler and the redraw it queues), style and layout (forced right
 // after), and the rest of the frame (paint and what follows), with rules
 // added to the page's style sheet for each variant in turn, in one running
-// page. Prints medians; it asserts nothing.
+// page; each round takes every variant. Prints medians; it asserts nothing.
 //
 //   npm run build && cmake --build build && node benchmarks/click-phases.mjs
 //     [--engine webkit|chromium] [--data holiday|ten-years] [--rounds 12]
@@ -126,18 +126,22 @@ const { driver, close } = await open();
 try {
   await driver.run(PAGE.afterLoad, 1000);
   console.log(`${options.engine}, ${options.data}: median ms of script / style and layout / rest of the frame, ${options.rounds} clicks each`);
-  for (const name of variants) {
-    await driver.run(useRules, VARIANTS[name]);
-    const samples = Object.fromEntries([...tabs, 'bell'].map((key) => [key, []]));
-    for (let round = 0; round < Number(options.rounds); round++) {
+  // Each round takes every variant in turn, so that a busy moment of the
+  // machine hits them alike.
+  const samples = variants.map(() => Object.fromEntries([...tabs, 'bell'].map((key) => [key, []])));
+  for (let round = 0; round < Number(options.rounds); round++) {
+    for (const [v, name] of variants.entries()) {
+      await driver.run(useRules, VARIANTS[name]);
       for (const tab of tabs) {
         await driver.run(PAGE.clickAndSettle, tabButton('timer'));
-        samples[tab].push(await driver.run(clickPhases, tabButton(tab)));
+        samples[v][tab].push(await driver.run(clickPhases, tabButton(tab)));
       }
       await driver.run(PAGE.clickAndSettle, tabButton('today'));
-      samples.bell.push(await driver.run(clickPhases, ROUTINE_BELL));
+      samples[v].bell.push(await driver.run(clickPhases, ROUTINE_BELL));
     }
-    const cells = Object.entries(samples).map(([key, phases]) => {
+  }
+  for (const [v, name] of variants.entries()) {
+    const cells = Object.entries(samples[v]).map(([key, phases]) => {
       const parts = [0, 1, 2].map((i) => median(phases.map((p) => p[i])));
       return `${key === 'bell' ? '🔔' : key} ${parts.map((x) => x.toFixed(0)).join('/')} = ${parts.reduce((a, b) => a + b, 0).toFixed(0)}`;
     });

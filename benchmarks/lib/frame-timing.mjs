@@ -25,7 +25,9 @@ export const PAGE = {
         channel.port2.postMessage(null);
       });
     }),
-  /** Clicks without timing, then lets two frames pass so that the next click starts afresh. */
+  /** Clicks without timing, then waits for what the click set moving (a tab
+   *  fading in, a toast) to end and lets two frames pass, so that the next
+   *  click starts afresh, as a person's would. */
   clickAndSettle: (selector) =>
     new Promise((resolve, reject) => {
       const target = document.querySelector(selector);
@@ -34,7 +36,9 @@ export const PAGE = {
         return;
       }
       target.click();
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+      requestAnimationFrame(() =>
+        Promise.all(document.getAnimations().map((animation) => animation.finished.catch(() => null))).then(() =>
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
     }),
   /** Lets two frames pass. */
   settle: () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))),
