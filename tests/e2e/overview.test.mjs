@@ -240,15 +240,18 @@ describe('holiday overview', () => {
   // Below the view when its tab opens, the overview is laid out just after the
   // frame that shows the tab, at the height it had, or at the height it had
   // when the tab was laid out unseen while the page was idle; within the view,
-  // or after the window's width changed (which may move it), at once.
+  // or after the window's width changed (which may move it), at once. The
+  // frame checks where it is: brought into the view by cards above it that
+  // shrank, it is laid out in that frame.
   const OPENINGS = [
-    ['opened again in a window 720 px tall', { height: 720, widthAfter: 1024, again: true }, true],
-    ['opened again in a window 2400 px tall', { height: 2400, widthAfter: 1024, again: true }, false],
-    ['opened again in a window made narrower', { height: 720, widthAfter: 800, again: true }, false],
-    ['opened the first time after the page was idle', { height: 720, widthAfter: 1024, again: false }, true],
+    ['opened again in a window 720 px tall', { height: 720, again: true }, { opened: true, frame: true }],
+    ['opened again in a window 2400 px tall', { height: 2400, again: true }, { opened: false, frame: false }],
+    ['opened again in a window made narrower', { height: 720, again: true, widthAfter: 800 }, { opened: false, frame: false }],
+    ['opened the first time after the page was idle', { height: 720, again: false }, { opened: true, frame: true }],
+    ['opened again after the cards above it shrank', { height: 720, again: true, shrinkAbove: true }, { opened: true, frame: false }],
   ];
-  for (const [name, { height, widthAfter, again }, waits] of OPENINGS) {
-    it(`${name}, the overview ${waits ? 'waits a frame, as tall as it will be' : 'is laid out at once'}`, async () => {
+  for (const [name, { height, again, widthAfter = 1024, shrinkAbove = false }, waits] of OPENINGS) {
+    it(`${name}, the overview ${waits.frame ? 'waits a frame, as tall as it will be' : 'is laid out in the frame that shows the tab'}`, async () => {
       const page = await app.open({ storage: STORAGE, time: '2026-08-05T10:00:00', viewport: { width: 1024, height } });
       await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
       await page.evaluate(() => {
@@ -268,15 +271,22 @@ describe('holiday overview', () => {
         shown = await page.evaluate(() => window.measureOverview());
         await page.click('.nav-btn[data-tab="timer"]');
       }
-      // Opened and measured in one task, before the frame that shows the tab.
+      if (shrinkAbove) {
+        // The page's content policy allows no added style element.
+        await page.evaluate(() => document.styleSheets[0].insertRule('.check-grid { display: none !important; }', 0));
+      }
+      // Opened and measured in one task, then in the frame that shows the tab,
+      // after the page's own work for that frame.
       const opened = await page.evaluate(() => {
         document.querySelector('.nav-btn[data-tab="check"]').click();
+        requestAnimationFrame(() => { window.atFrame = window.measureOverview(); });
         return window.measureOverview();
       });
       await page.clock.runFor(50);
       const laidOut = await page.evaluate(() => window.measureOverview());
-      assert.deepEqual(opened, { ...laidOut, waiting: waits });
-      if (shown) assert.deepEqual(laidOut, shown);
+      assert.deepEqual(opened, { ...laidOut, waiting: waits.opened });
+      assert.equal(await page.evaluate(() => window.atFrame.waiting), waits.frame);
+      if (shown && !shrinkAbove) assert.deepEqual(laidOut, shown);
       assert.equal(await page.textContent('#overviewTitle'), '假期回顾');
       assert.deepEqual(page.errors, []);
       await page.context().close();

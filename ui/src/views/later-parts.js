@@ -16,6 +16,15 @@ const LATER = 'drawn-later';
 const places = new WeakMap();
 
 /**
+ * Lets a waiting part be laid out, at its own height.
+ * @param {HTMLElement} part
+ */
+function release(part) {
+  part.classList.remove(LATER);
+  part.style.height = '';
+}
+
+/**
  * Learns where a part is laid out: `offset` is what its box's top lacks of
  * its top in the page.
  * @param {HTMLElement} part
@@ -33,8 +42,7 @@ function learnPlace(part, offset) {
 function drawWaitingParts(panel) {
   const shown = panel.classList.contains('active');
   for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
-    part.classList.remove(LATER);
-    part.style.height = '';
+    release(part);
     if (shown) learnPlace(part, window.scrollY);
   }
 }
@@ -54,15 +62,24 @@ export function learnLaterPlacesUnseen(panel, shownTop) {
 
 /**
  * The panel opens at the top of the page: its parts known to lie below the
- * view wait until the frame that shows it has been drawn.
+ * view wait until the frame that shows it has been drawn. The place they
+ * were last laid out at is checked in that frame, once the tab is drawn: a
+ * part that the page above it, shorter now, brought into the view is drawn
+ * in it after all.
  * @param {HTMLElement} panel
  */
 export function drawPartsBelowViewLater(panel) {
+  /** @type {HTMLElement[]} */
+  const waiting = [];
   for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
     const place = places.get(part);
     if (!place || place.width !== window.innerWidth || place.top < window.innerHeight) continue;
     part.style.height = `${place.height}px`;
     part.classList.add(LATER);
+    waiting.push(part);
   }
-  requestAnimationFrame(() => setTimeout(() => drawWaitingParts(panel)));
+  requestAnimationFrame(() => {
+    for (const part of waiting) if (part.getBoundingClientRect().top < window.innerHeight) release(part);
+    setTimeout(() => drawWaitingParts(panel));
+  });
 }
