@@ -8,7 +8,12 @@
 //
 //   npm run build && cmake --build build && node benchmarks/click-phases.mjs
 //     [--engine webkit|chromium] [--data holiday|ten-years] [--rounds 12]
-//     [--tabs today,check,read,settings] [--variants as-built,no-shadows,...]
+//     [--tabs today,check,read,settings] [--variants as-built,no-shadows,...] [--spread]
+//
+// With --spread, each cell's totals are printed too, lowest first: in the
+// window a tab's frame comes out in two groups, since the first frame of the
+// panel's fade-in draws it at zero opacity about half the time
+// (`--variants as-built,no-panel-in` shows the cost of a frame that paints it).
 //
 // Each tab is clicked coming from the timer tab; "🔔" is the first routine
 // row's reminder button on the today tab. WebKit rounds to whole milliseconds.
@@ -28,6 +33,7 @@ const VARIANTS = {
     '.card::before { content: none !important; }',
     '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
   ],
+  'no-panel-in': ['.tab-panel.active { animation: none !important; }'],
   'no-motion': ['*, *::before, *::after { animation: none !important; transition: none !important; }'],
   'hidden-panels-cv': ['.tab-panel:not(.active) { display: block; content-visibility: hidden; height: 0; padding: 0; margin: 0; }'],
   'hidden-panels-visibility': ['.tab-panel:not(.active) { display: block; visibility: hidden; height: 0; overflow: hidden; }'],
@@ -56,6 +62,7 @@ const { values: options } = parseArgs({
     rounds: { type: 'string', default: '12' },
     tabs: { type: 'string', default: 'today,check,read,settings' },
     variants: { type: 'string', default: Object.keys(VARIANTS).join(',') },
+    spread: { type: 'boolean', default: false },
   },
 });
 const data = { holiday, 'ten-years': tenYears }[options.data](new Date());
@@ -146,6 +153,14 @@ try {
       return `${key === 'bell' ? '🔔' : key} ${parts.map((x) => x.toFixed(0)).join('/')} = ${parts.reduce((a, b) => a + b, 0).toFixed(0)}`;
     });
     console.log(`${name.padEnd(26)}${cells.join('   ')}`);
+  }
+  if (options.spread) {
+    for (const [v, name] of variants.entries()) {
+      for (const [key, phases] of Object.entries(samples[v])) {
+        const totals = phases.map((p) => p.reduce((a, b) => a + b, 0)).sort((a, b) => a - b);
+        console.log(`${name.padEnd(26)}${(key === 'bell' ? '🔔' : key).padEnd(10)}${totals.map((x) => x.toFixed(0)).join(' ')}`);
+      }
+    }
   }
 } finally {
   await close();
