@@ -9,7 +9,9 @@
 // Figures, each the median over the runs:
 // - start to first render: from the process's start (read from /proc) to the
 //   page's first contentful paint (performance.timeOrigin + the paint entry),
-//   the same paint-timing entry in both engines;
+//   the same paint-timing entry in both engines, and to the first frame drawn
+//   with the records in it (the page's own `first-frame` mark; a browser may
+//   paint the document before its script has run);
 // - memory after load: RSS and PSS summed over the whole process tree, read
 //   2 s after the page's load event (PSS shares each shared page out among the
 //   processes that map it, so it adds up; RSS counts shared pages in each);
@@ -50,10 +52,12 @@ const CHROMIUM_BINARY = '/usr/lib/chromium/chromium';
 const SETTLE_MS = 2000;
 
 // Read in the page once it has loaded: when it started (epoch ms), its first
-// contentful paint after that, and its load event.
+// contentful paint and its first frame drawn after that, and its load event.
 const PAGE_TIMES = `(() => {
   const paint = performance.getEntriesByName('first-contentful-paint')[0];
-  return JSON.stringify({ origin: performance.timeOrigin, paint: paint ? paint.startTime : null, load: performance.timing.loadEventEnd });
+  const frame = performance.getEntriesByName('first-frame')[0];
+  return JSON.stringify({ origin: performance.timeOrigin, paint: paint ? paint.startTime : null, frame: frame ? frame.startTime : null,
+    load: performance.timing.loadEventEnd });
 })()`;
 
 /** Memory of a process tree: RSS and PSS, and PSS as if alone on the machine. */
@@ -169,6 +173,7 @@ await server.close();
 
 const summary = (list) => ({
   paint: median(list.map(({ started, times }) => times.origin + times.paint - started)),
+  frame: median(list.map(({ started, times }) => (times.frame === null ? NaN : times.origin + times.frame - started))),
   load: median(list.map(({ started, times }) => times.load - started)),
   rss: median(list.map(({ memory }) => memory.rss)) / 1024,
   pss: median(list.map(({ memory }) => memory.pss)) / 1024,
@@ -181,6 +186,7 @@ console.log(`\nmedian of ${runs} runs each (fresh profile per run, no GPU)`);
 console.log(`${''.padEnd(34)}${shells.map((shell) => cell(shell.name)).join('')}${hosts.map((name) => cell(`${name} ÷ chr.`)).join('')}`);
 for (const [key, label, unit] of [
   ['paint', 'start to first contentful paint', 'ms'],
+  ['frame', 'start to the first frame drawn', 'ms'],
   ['load', 'start to load event', 'ms'],
   ['rss', 'RSS, whole process tree', 'MiB'],
   ['pss', 'PSS, whole process tree', 'MiB'],

@@ -4,7 +4,8 @@
 //   10 ms) and when the page's navigation began, relative to the host's start;
 // - the page's own times after that: its document received, parsed, the first
 //   contentful paint, the script run (DOMContentLoaded waits for the module
-//   script) and the load event;
+//   script), the load event, and the first frame drawn with the records in
+//   it (the page's `first-frame` mark; WebKit may paint the document first);
 // - the processor time each process has used by the load event (user +
 //   system, less moved by a busy machine than wall time);
 // - the memory of each process a few seconds after the load event, PSS and
@@ -88,8 +89,10 @@ function memoryGroups(pid) {
 // The page's times, from its navigation entry and paint entries.
 const PAGE_TIMES = `const nav = performance.getEntriesByType('navigation')[0];
   const paint = performance.getEntriesByName('first-contentful-paint')[0];
+  const frame = performance.getEntriesByName('first-frame')[0];
   return JSON.stringify({ origin: performance.timeOrigin, response: nav.responseEnd, interactive: nav.domInteractive,
-    paint: paint ? paint.startTime : null, script: nav.domContentLoadedEventStart, load: nav.loadEventEnd });`;
+    paint: paint ? paint.startTime : null, script: nav.domContentLoadedEventStart, load: nav.loadEventEnd,
+    frame: frame ? frame.startTime : null });`;
 
 async function profileOnce(binary) {
   const home = makeHome();
@@ -100,15 +103,16 @@ async function profileOnce(binary) {
     try {
       const start = startedAt(host.hostPid);
       await waitFor('the load event', async () => (await host.execute('return performance.timing.loadEventEnd')) > 0);
-      const times = JSON.parse(await host.execute(PAGE_TIMES));
       const pids = [host.hostPid, ...descendants(host.hostPid)];
       const cpu = Object.fromEntries(pids.map((pid) => [processName(pid), cpuTime(pid)]));
       const launched = Object.fromEntries(pids.map((pid) => [processName(pid), startedAt(pid) - start]));
       await delay(SETTLE_MS);
+      // Read once the first frame has surely been drawn too.
+      const times = JSON.parse(await host.execute(PAGE_TIMES));
       const alone = treeMemoryAlone(host.hostPid);
       const memory = Object.fromEntries(pids.map((pid, i) => [processName(pid), { ...memoryGroups(pid), alone: alone?.processes[i]?.alone ?? NaN }]));
       const page = { navigation: times.origin - start };
-      for (const key of ['response', 'interactive', 'paint', 'script', 'load']) page[key] = times.origin + times[key] - start;
+      for (const key of ['response', 'interactive', 'paint', 'script', 'load', 'frame']) page[key] = times[key] === null ? NaN : times.origin + times[key] - start;
       return { launched, page, cpu, memory };
     } finally {
       await host.quit();

@@ -31,6 +31,7 @@ import { loadParentMode } from './store/parent-mode.js';
 import { bindParentMode } from './app/parent-guard.js';
 import { answerParentReset } from './app/parent-reset.js';
 import { bindPomodoroTimer } from './app/pomodoro-end.js';
+import { markFirstFrame } from './app/first-frame.js';
 
 installErrorLogger();
 loadState();
@@ -67,6 +68,7 @@ startClock();
 startTimeFlow();
 setReadDateToday();
 drawFirstTab();
+markFirstFrame();
 renderPomodoro();
 startReminderDelivery();
 openFirstStart();
