@@ -47,7 +47,10 @@ function recorder(permission) {
         return start.apply(this, rest);
       };
       osc.stop = function (when) {
-        beep.length = Math.round((when - ctx.currentTime) * 1000) / 1000;
+        // The output's clock runs on its own thread: between the page's
+        // reading of it and this one it may move on by a render quantum or
+        // two on a busy machine, so the length is told to a tenth of a second.
+        beep.length = Math.round((when - ctx.currentTime) * 10) / 10;
         return stop.call(this, when);
       };
       return osc;
