@@ -12,7 +12,7 @@
 //
 // With --spread, each cell's totals are printed too, lowest first: in the
 // window a tab's frame comes out in two groups, since the first frame of the
-// panel's fade-in draws it at zero opacity about half the time
+// panel's fade-in draws it at zero opacity about one time in three
 // (`--variants as-built,no-panel-in` shows the cost of a frame that paints it).
 //
 // Each tab is clicked coming from the timer tab; "🔔" is the first routine

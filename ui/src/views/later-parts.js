@@ -7,12 +7,15 @@
 // reaches into the view, or that was last laid out in a window of another
 // width (where the page above it may be taller or shorter), is drawn at once.
 // The place is learnt each time the part is laid out where it is shown, and
-// first when its tab is laid out unseen ahead of its first visit.
+// first when its tab is laid out unseen ahead of its first visit; it is
+// checked again in the frame that shows the tab, once the tab is drawn.
 
 const LATER = 'drawn-later';
 
-/** Where each part began in the page and how tall it was, when last laid out, and the window's width then. */
-/** @type {WeakMap<Element, { top: number, height: number, width: number }>} */
+/**
+ * Where each part began in the page and how tall it was, when last laid out, and the window's width then.
+ * @type {WeakMap<Element, { top: number, height: number, width: number }>}
+ */
 const places = new WeakMap();
 
 /**
