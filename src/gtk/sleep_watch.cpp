@@ -33,6 +33,7 @@ void SleepWatch::on_bus(GObject*, GAsyncResult* result, gpointer data) {
         static_cast<SleepWatch*>(watch)->on_change_(sleeping);
       },
       self, nullptr);
+  g_message("watching the system bus for sleep");
 }
 
 }  // namespace qingchuan::gtk

@@ -21,6 +21,13 @@ const contents = (page) => page.locator('#setSchedule .s-content').evaluateAll((
 // by a pixel or so after the picker has been placed.
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 3, `${what}: ${actual} ≠ ${expected}`);
 
+// Lays every row out at once and scrolls `locator` to `block` (see hoverAt).
+const scrollToLaidOut = (locator, block) =>
+  locator.evaluate((el, where) => {
+    for (const row of document.querySelectorAll('.set-row, .rp-row')) row.style.contentVisibility = 'visible';
+    el.scrollIntoView({ block: where });
+  }, block);
+
 // Scrolls the button to `block` and moves the pointer onto it. Rows off
 // screen are laid out only when they come near the view and then take their
 // real height, which moves what follows, and Playwright's own hover scrolls
@@ -28,10 +35,7 @@ const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) <
 // button was a moment before. Here the rows are laid out at once and the
 // pointer goes straight to the button's centre.
 async function hoverAt(page, locator, block) {
-  await locator.evaluate((el, where) => {
-    for (const row of document.querySelectorAll('.set-row, .rp-row')) row.style.contentVisibility = 'visible';
-    el.scrollIntoView({ block: where });
-  }, block);
+  await scrollToLaidOut(locator, block);
   const b = await box(locator);
   await page.mouse.move(b.left + b.width / 2, b.top + b.height / 2);
 }
@@ -303,9 +307,12 @@ describe('dragging routine rows', () => {
     return { x, y };
   }
 
-  // The first row goes below the lower half of the third.
+  // The first row goes below the lower half of the third. The rows are laid
+  // out first: after a redraw (undo, say) rows coming into view would take
+  // their real height only at the next frame, moving the handle from where it
+  // was measured.
   async function dragFirstBelowThird(page, { release = true } = {}) {
-    await page.locator('#setSchedule .sched-row >> nth=2').evaluate((el) => el.scrollIntoView({ block: 'center' }));
+    await scrollToLaidOut(page.locator('#setSchedule .sched-row >> nth=2'), 'center');
     const third = await box(page.locator('#setSchedule .sched-row >> nth=2'));
     const { x } = await pressHandle(page, 0);
     await page.mouse.move(x, third.top + third.height * 0.75, { steps: 12 });

@@ -25,7 +25,7 @@ import {
 const SNOOZE = '--snooze-seconds=3';
 // Time for the three hosts to start side by side and load their pages
 // before their clocks reach a minute.
-const START_LEAD = 12000;
+const START_LEAD = 16000;
 
 async function openPlace(name, { logind = false, args = [] } = {}) {
   const home = makeHome();
@@ -81,6 +81,7 @@ function startAtLogin(place, args) {
 
 const reminder = (content) => ({ summary }) => summary === `⏰ ${content}`;
 const NOTE = '晴川历会在后台继续提醒';
+const WATCHING_FOR_SLEEP = 'watching the system bus for sleep';
 
 /** The host's last checked minute lies past `minute`'s. */
 const checkedPast = (home, minute) => readState(home)?.lastChecked > `${minute.date}T${minute.time}`;
@@ -159,7 +160,7 @@ describe('reminders in the background', { concurrency: true }, () => {
     const { desktop, notifications, env, home } = login;
     const entry = join(home.config, 'autostart', 'com.qingchuan.app.desktop');
     // Time to write and remove the login entry and start at login before the minute.
-    const { session, clock, minute } = await startOnClock(login, 5000);
+    const { session, clock, minute } = await startOnClock(login, 8000);
     const settings = (autostart) => ({ alarms: [alarm(minute.time, '收拾书包')], background: true, autostart });
 
     await pageHandedOver(session);
@@ -211,14 +212,15 @@ describe('reminders in the background', { concurrency: true }, () => {
   test('asleep across the minute: on waking, one 错过的提醒 names it, and it is not announced late; 退出 ends the app', async () => {
     const { notifications, sleep } = asleep;
     // Time to hand the alarm over, close the window and go to sleep before the minute.
-    const { session, minute } = await startOnClock(asleep, 6000);
+    const { session, minute } = await startOnClock(asleep, 8000);
     const pid = session.hostPid;
     await pageHandedOver(session);
     await session.invoke('reminders.sync', { alarms: [alarm(minute.time, '午睡')], background: true, autostart: false });
+    const closedAt = session.log().length;
     await session.closeWindow();
     await waitFor('the background part', () => programOf(pid) === 'qingchuan-background');
-    // The background part watches the system bus from its start.
-    await delay(1000);
+    // A sleep before the background part has subscribed would go unseen.
+    await waitFor('the background part to watch for sleep', () => session.log().slice(closedAt).includes(WATCHING_FOR_SLEEP));
     assert.ok(Date.now() < minute.start - 1000, 'set up too slowly to sleep before the minute');
     await sleep.sleep();
 
@@ -227,7 +229,9 @@ describe('reminders in the background', { concurrency: true }, () => {
     await waitUntil(minute.start + 2000);
     assert.equal(notifications.received().filter(reminder('午睡')).length, 0);
     await sleep.wake();
-    const [missed] = await notified(notifications, ({ summary }) => summary === '错过的提醒');
+    const [missed] = await notified(notifications, ({ summary }) => summary === '错过的提醒').catch((error) => {
+      throw new Error(`${error.message}\n--- host output ---\n${session.log()}\n--- state ---\n${JSON.stringify(readState(asleep.home))}`);
+    });
     assert.equal(missed.body, `${minute.time} 午睡`);
     assert.deepEqual(missed.actions, [['default', '打开']]);
     await delay(1000);
