@@ -34,12 +34,16 @@ const VARIANTS = {
     '.card { box-shadow: 0 4px 14px rgba(0, 0, 0, 0.06), 0 1px 3px rgba(0, 0, 0, 0.04); }',
   ],
   'no-panel-in': ['.tab-panel.active { animation: none !important; }'],
+  // Rows kept to themselves without clipping what they paint to their rounded edge.
+  'rows-unclipped': ['.today-schedule .slot, .alarm-item, .milestone { contain: layout style !important; }'],
   'no-motion': ['*, *::before, *::after { animation: none !important; transition: none !important; }'],
   'hidden-panels-cv': ['.tab-panel:not(.active) { display: block; content-visibility: hidden; height: 0; padding: 0; margin: 0; }'],
   'hidden-panels-visibility': ['.tab-panel:not(.active) { display: block; visibility: hidden; height: 0; overflow: hidden; }'],
   'editor-rows-cv-off': ['.set-row, .rp-row { content-visibility: visible !important; }'],
   'editor-rows-contained': ['.set-row, .rp-row { content-visibility: visible !important; contain: layout style paint; }'],
   'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
+  // Every editor row skipped, as a row far from the view is.
+  'editor-rows-cv-hidden': ['.set-row, .rp-row { content-visibility: hidden !important; }'],
   'no-routine-rows': ['.sched-row { display: none !important; }'],
   'no-category-chips': ['.cat-pick { display: none !important; }'],
   'no-reading-plan-rows': ['.rp-row { display: none !important; }'],
