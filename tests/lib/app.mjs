@@ -1,8 +1,18 @@
 // Browser harness for the built page: a loopback server for ui/dist and Debian's
-// Chromium driven by playwright-core. Each `open` gets a fresh browser context
-// (its own local storage), seeded before the page script runs, with Playwright's
-// fake clock installed and a fixed time zone. A reload keeps the storage, so it
-// stands for a restart of the app.
+// Chromium driven by playwright-core. Each `open` gets a browser context of its
+// own (its own local storage), seeded before the page script runs, with
+// Playwright's fake clock installed and a fixed time zone. A reload keeps the
+// storage, so it stands for a restart of the app.
+//
+// A new context costs about a second of processor time (a renderer process of
+// its own that loads the fonts anew), and the tests open hundreds. So a context
+// the test closes is handed back instead, and the next `open` with the same
+// options takes it again once Playwright has reset it, as its own test runner
+// does between tests: the page back on a blank document; local storage, session
+// storage, IndexedDB, service workers, cookies and the cache cleared; init
+// scripts, routes, dialog handlers and the fake clock removed; viewport and
+// media as created. Only one context is lent at a time; a test that holds one
+// while it opens another gets a fresh context for the second.
 import { chromium } from 'playwright-core';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -53,7 +63,7 @@ export async function startApp({ dist = DIST } = {}) {
     path: pagePath = 'index.html',
     serviceWorkers = 'block',
   } = {}) {
-    const context = await browser.newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers });
+    const context = await newContext({ viewport, timezoneId, locale: 'zh-CN', acceptDownloads: true, serviceWorkers });
     const seeded = Object.fromEntries(
       Object.entries(storage).map(([key, value]) => [key, typeof value === 'string' ? value : JSON.stringify(value)]),
     );
@@ -65,7 +75,7 @@ export async function startApp({ dist = DIST } = {}) {
       for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }, seeded);
     if (init) await context.addInitScript(init);
-    const page = await context.newPage();
+    const page = context.pages()[0] ?? (await context.newPage());
     page.errors = [];
     page.on('pageerror', (error) => page.errors.push(String(error && error.stack ? error.stack : error)));
     page.on('console', (message) => {
@@ -74,6 +84,27 @@ export async function startApp({ dist = DIST } = {}) {
     if (clock) await page.clock.install({ time: typeof time === 'string' ? zonedTime(time, timezoneId) : time });
     await page.goto(server.url + pagePath);
     return page;
+  }
+
+  let lent = null;
+
+  /** A fresh context, or the one handed back when it is free and the options match. */
+  async function newContext(options) {
+    // The reset unregisters service workers, but a test that lets one in
+    // watches it install from nothing: that takes a context never used.
+    if (lent || options.serviceWorkers !== 'block') return browser.newContext(options);
+    const context = await browser._newContextForReuse(options);
+    lent = context;
+    context.close = async () => {
+      if (lent !== context) return;
+      lent = null;
+      // A clock the test paused is resumed as the context is handed back; done
+      // here and waited for, it cannot land after the reset has removed the clock.
+      const [page] = context.pages();
+      if (page) await page.clock.resume().catch(() => {});
+      await browser._disconnectFromReusedContext('the test closed its page');
+    };
+    return context;
   }
 
   async function close() {
