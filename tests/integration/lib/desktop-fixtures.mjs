@@ -140,6 +140,12 @@ export async function startTrapServer() {
   return {
     origin: `http://127.0.0.1:${server.address().port}`,
     hits,
-    stop: () => new Promise((done) => server.close(done)),
+    // A browser may hold a connection it opened ahead and never used; the
+    // server would wait for it to time out.
+    stop: () =>
+      new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
   };
 }
