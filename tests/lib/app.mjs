@@ -12,7 +12,10 @@
 // storage, IndexedDB, service workers, cookies and the cache cleared; init
 // scripts, routes, dialog handlers and the fake clock removed; viewport and
 // media as created. Only one context is lent at a time; a test that holds one
-// while it opens another gets a fresh context for the second.
+// while it opens another gets a fresh context for the second. The two calls
+// that lend and take back (`_newContextForReuse`, `_disconnectFromReusedContext`)
+// are playwright-core's own, outside its typed interface; the lockfile pins the
+// version they were read from.
 import { chromium } from 'playwright-core';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
