@@ -26,11 +26,9 @@ async function openAndClose(app) {
   await page.context().close();
 }
 
-/** Median processor time per page; `fresh` holds one page open throughout, so
- *  that no context is handed back and every open makes a new one. */
-async function measure(fresh) {
-  const app = await startApp();
-  const held = fresh ? await app.open({ storage: PROFILE }) : null;
+/** Median processor time per page, in fresh contexts or in handed-back ones. */
+async function measure(freshContexts) {
+  const app = await startApp({ freshContexts });
   await openAndClose(app); // the first page warms the browser up in both modes
   const costs = [];
   for (let i = 0; i < PAGES; i++) {
@@ -38,7 +36,6 @@ async function measure(fresh) {
     await openAndClose(app);
     costs.push(busyMs() - before);
   }
-  await held?.context().close();
   await app.close();
   costs.sort((a, b) => a - b);
   return costs[Math.floor(costs.length / 2)];

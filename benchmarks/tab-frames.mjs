@@ -135,7 +135,7 @@ async function measure(open) {
 /** Chromium: one browser per build, a fresh context per start. */
 async function measureChromium(dataName) {
   const data = DATA_SETS[dataName](new Date());
-  const apps = await Promise.all(builds.map((build) => startApp({ dist: build.dist })));
+  const apps = await Promise.all(builds.map((build) => startApp({ dist: build.dist, freshContexts: true })));
   try {
     return await measure(async (i) => {
       const page = await apps[i].open({ storage: data, clock: false, timezoneId: TIME_ZONE });

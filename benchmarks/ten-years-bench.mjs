@@ -69,7 +69,7 @@ function visitToFrame(page, tab) {
   );
 }
 
-const app = await startApp();
+const app = await startApp({ freshContexts: true });
 const data = tenYears(new Date(2026, 7, 5));
 
 // Dates read the data set's last day, moving on from there; timers and

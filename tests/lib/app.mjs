@@ -38,8 +38,11 @@ export const DEFAULT_TIME_ZONE = 'Asia/Shanghai';
 /**
  * Starts the server and the browser; call `close` in an `after` hook. `dist`
  * is the page build to serve (benchmarks compare another build with this one).
+ * `freshContexts` gives every `open` a context never used, as benchmarks of a
+ * start need: a handed-back context keeps its renderer process warm, which the
+ * app's own start never has.
  */
-export async function startApp({ dist = DIST } = {}) {
+export async function startApp({ dist = DIST, freshContexts = false } = {}) {
   const server = await startStaticServer(dist);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 
@@ -95,7 +98,7 @@ export async function startApp({ dist = DIST } = {}) {
   async function newContext(options) {
     // The reset unregisters service workers, but a test that lets one in
     // watches it install from nothing: that takes a context never used.
-    if (lent || options.serviceWorkers !== 'block') return browser.newContext(options);
+    if (freshContexts || lent || options.serviceWorkers !== 'block') return browser.newContext(options);
     const context = await browser._newContextForReuse(options);
     lent = context;
     context.close = async () => {
