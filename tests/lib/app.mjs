@@ -94,7 +94,7 @@ export async function startApp({ dist = DIST, freshContexts = false } = {}) {
 
   let lent = null;
 
-  /** A fresh context, or the one handed back when it is free and the options match. */
+  /** The context last handed back, reset; a new one where that is lent or was made with other options. */
   async function newContext(options) {
     // The reset unregisters service workers, but a test that lets one in
     // watches it install from nothing: that takes a context never used.
