@@ -59,7 +59,16 @@ const LISTS = {
 async function openList(app, list) {
   const page = await app.open({ time: '2026-09-09T10:00:00', storage: list.storage ?? STORAGE });
   await page.clock.pauseAt(zonedTime('2026-09-09T10:00:30'));
-  await page.evaluate(() => document.styleSheets[0].insertRule('* { overflow-anchor: none !important; }', 0));
+  await page.evaluate(() => {
+    document.styleSheets[0].insertRule('* { overflow-anchor: none !important; }', 0);
+    // Where the page was scrolled to when its last scroll event began and when
+    // the list had followed it (the list's listener comes between these two),
+    // and the view's width when the list had followed its last resize.
+    window.followed = { from: scrollY, to: scrollY, width: innerWidth };
+    window.addEventListener('scroll', () => (window.followed.from = scrollY), { capture: true, passive: true });
+    window.addEventListener('scroll', () => (window.followed.to = scrollY), { passive: true });
+    window.addEventListener('resize', () => (window.followed.width = innerWidth));
+  });
   if (list.tab !== 'today') await page.click(`.nav-btn[data-tab="${list.tab}"]`);
   // The frame in which the rows in view are measured, and the tab's fade-in done.
   await page.clock.runFor(20);
@@ -79,14 +88,20 @@ const drawnRows = (page, list) =>
     list,
   );
 
-/** Scrolls the page by `by` px and waits until the list's drawn rows stay as they are. */
+/**
+ * Scrolls the page by `by` px and waits until the list has followed the last
+ * scroll and resize (the browser tells of them in its next frame, late on a
+ * busy machine, and a list that keeps its rows on screen in place scrolls once
+ * more) and its drawn rows stay as they are.
+ */
 async function scrollBy(page, list, by) {
   await page.evaluate((y) => window.scrollBy(0, y), by);
   await page.waitForFunction(
     (selector) => {
       const box = document.querySelector(selector);
       const now = `${scrollY} ${box.style.paddingTop} ${box.firstElementChild.textContent} ${box.childElementCount}`;
-      const settled = window.lastDrawn === now;
+      const { from, to, width } = window.followed;
+      const settled = from === scrollY && to === scrollY && width === innerWidth && window.lastDrawn === now;
       window.lastDrawn = now;
       return settled;
     },
