@@ -51,7 +51,10 @@ function generator(seed) {
       () => pick([0, -1, 1, 2.5, -200, 1e21, -1e308, 9007199254740993]),
       () => pick([true, false]),
       () => pick(texts),
-      () => 'x'.repeat(Math.floor(random() * 5) * 25000),
+      // Text far longer than a row or a field shows, and cheap enough to
+      // draw on every tab 300 times; a backup too large for the storage is
+      // the backup tests' case.
+      () => 'x'.repeat(Math.floor(random() * 5) * 2500),
     ])();
   const value = (depth) =>
     depth <= 0 || random() < 0.55
