@@ -26,14 +26,40 @@ function x(env, command, ...args) {
   return spawnSync(command, args.map(String), { env, encoding: 'utf8' }).stdout.trim();
 }
 
+// The characters the tests type that the test display's keyboard lacks.
+const TYPED_CHINESE = '晴川小雨读完一本书';
+
 /**
- * Types text into the focused field of the host's window with real key
- * events. xdotool types a character its keyboard layout lacks by mapping it
- * to a spare key for the moment of its press, and the host reads the key's
- * meaning when it gets to the press: a busy host given 60 ms between keys
- * read "晴雨雨雨" for "晴川小雨". Typing one character per xdotool run is no
- * cure: the spare key is unmapped between runs, and a press read late is lost.
+ * Gives each character a key of its own on the test display, before any
+ * window opens. xdotool types a character its keyboard layout lacks by
+ * mapping it to a spare key for the moment of its press, and the host reads
+ * the key's meaning when it gets to the press: a busy host given 60 ms between
+ * keys read "晴雨雨雨" for "晴川小雨", and one given 200 ms still lost the
+ * first character now and then. A character on a key of its own is pressed
+ * with the keyboard as it is.
  */
+function giveKeysTo(env, characters) {
+  const keymap = spawnSync('xmodmap', ['-pke'], { env, encoding: 'utf8' });
+  if (keymap.status !== 0) throw new Error(`xmodmap -pke: ${keymap.error?.message ?? keymap.stderr} (scripts/setup installs x11-xserver-utils)`);
+  const unused = keymap.stdout.split('\n').flatMap((line) => /^keycode\s+(\d+) =\s*$/.exec(line)?.[1] ?? []);
+  const wanted = [...new Set(characters)];
+  if (unused.length < wanted.length) throw new Error(`the test display has ${unused.length} unused keys, ${wanted.length} wanted`);
+  const keys = wanted.flatMap((character, i) => ['-e', `keycode ${unused[i]} = U${character.codePointAt(0).toString(16).toUpperCase()}`]);
+  const mapped = spawnSync('xmodmap', keys, { env, encoding: 'utf8' });
+  if (mapped.status !== 0) throw new Error(`xmodmap: ${mapped.stderr}`);
+}
+
+/**
+ * Gives the host's window the keyboard focus, and waits until its page has
+ * it: a key pressed before then may go nowhere.
+ */
+async function focusWindow(env, host) {
+  const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
+  x(env, 'xdotool', 'windowfocus', '--sync', win);
+  await waitFor('the page to have the keyboard focus', () => host.execute('return document.hasFocus()'));
+}
+
+/** Types text into the focused field of the host's window with real key events. */
 async function typeWithKeys(env, host, selector, text) {
   x(env, 'xdotool', 'type', '--delay', '200', text);
   let value;
@@ -59,6 +85,7 @@ describe('text input in a Chinese locale', () => {
     requireChineseLocale();
     home = makeHome();
     desktop = await startDesktop(home);
+    giveKeysTo(desktop.env, TYPED_CHINESE);
   });
 
   after(async () => {
@@ -84,8 +111,7 @@ describe('text input in a Chinese locale', () => {
       const before = await captureField(desktop, host, '[data-pf="name"]', join(home.root, `${label}-before.png`));
 
       // Real key events through the X server, to the focused window.
-      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
-      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      await focusWindow(env, host);
       await typeWithKeys(env, host, '[data-pf="name"]', typed);
       const typedShot = join(home.root, `${label}-typed.png`);
       await waitFor('the field to be painted with the text', async () => !looksSame(before, await captureField(desktop, host, '[data-pf="name"]', typedShot)), 10000, 200);
@@ -122,8 +148,7 @@ describe('text input in a Chinese locale', () => {
       await host.execute('document.querySelector(\'.nav-btn[data-tab="settings"]\').click()');
       await click('#setSchedule .s-time');
       await click('#timePickFloat .tp-start');
-      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
-      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      await focusWindow(env, host);
       x(env, 'xdotool', 'key', 'ctrl+a');
       x(env, 'xdotool', 'type', '--delay', '60', '0730');
       x(env, 'xdotool', 'key', 'Tab');
@@ -160,8 +185,7 @@ describe('text input in a Chinese locale', () => {
       await waitFor('the row to be drawn', () => host.execute('return !!document.querySelector(arguments[0])', field));
       const element = Object.values(await host.command('POST', '/element', { using: 'css selector', value: field }))[0];
       await host.command('POST', `/element/${element}/click`, {});
-      const win = x(env, 'xdotool', 'search', '--onlyvisible', '--pid', host.hostPid).split('\n').pop();
-      x(env, 'xdotool', 'windowfocus', '--sync', win);
+      await focusWindow(env, host);
       await host.execute('document.querySelector(arguments[0]).value = ""', field);
       await typeWithKeys(env, host, field, '读完一本书');
 
