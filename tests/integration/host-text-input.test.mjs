@@ -34,9 +34,9 @@ const TYPED_CHINESE = '晴川小雨读完一本书';
  * window opens. xdotool types a character its keyboard layout lacks by
  * mapping it to a spare key for the moment of its press, and the host reads
  * the key's meaning when it gets to the press: a busy host given 60 ms between
- * keys read "晴雨雨雨" for "晴川小雨", and one given 200 ms still lost the
- * first character now and then. A character on a key of its own is pressed
- * with the keyboard as it is.
+ * keys read "晴雨雨雨" for "晴川小雨", and a run at 200 ms under load lost the
+ * first character. A character on a key of its own is pressed with the
+ * keyboard as it is.
  */
 function giveKeysTo(env, characters) {
   const keymap = spawnSync('xmodmap', ['-pke'], { env, encoding: 'utf8' });
