@@ -26,8 +26,9 @@ function x(env, command, ...args) {
   return spawnSync(command, args.map(String), { env, encoding: 'utf8' }).stdout.trim();
 }
 
-// The characters the tests type that the test display's keyboard lacks.
-const TYPED_CHINESE = '晴川小雨读完一本书';
+// What the tests type with real key events: a name, and a row's text.
+const TYPED_NAME = '晴川小雨abc';
+const TYPED_ROW = '读完一本书';
 
 /**
  * Gives each character a key of its own on the test display, before any
@@ -42,7 +43,8 @@ function giveKeysTo(env, characters) {
   const keymap = spawnSync('xmodmap', ['-pke'], { env, encoding: 'utf8' });
   if (keymap.status !== 0) throw new Error(`xmodmap -pke: ${keymap.error?.message ?? keymap.stderr} (scripts/setup installs x11-xserver-utils)`);
   const unused = keymap.stdout.split('\n').flatMap((line) => /^keycode\s+(\d+) =\s*$/.exec(line)?.[1] ?? []);
-  const wanted = [...new Set(characters)];
+  // The test display's keyboard has the ASCII characters already.
+  const wanted = [...new Set(characters)].filter((character) => character.codePointAt(0) > 0x7f);
   if (unused.length < wanted.length) throw new Error(`the test display has ${unused.length} unused keys, ${wanted.length} wanted`);
   const keys = wanted.flatMap((character, i) => ['-e', `keycode ${unused[i]} = U${character.codePointAt(0).toString(16).toUpperCase()}`]);
   const mapped = spawnSync('xmodmap', keys, { env, encoding: 'utf8' });
@@ -85,7 +87,7 @@ describe('text input in a Chinese locale', () => {
     requireChineseLocale();
     home = makeHome();
     desktop = await startDesktop(home);
-    giveKeysTo(desktop.env, TYPED_CHINESE);
+    giveKeysTo(desktop.env, TYPED_NAME + TYPED_ROW);
   });
 
   after(async () => {
@@ -126,7 +128,7 @@ describe('text input in a Chinese locale', () => {
 
   for (const acceleration of ['off', 'on']) {
     test(`no input-method framework, hardware acceleration ${acceleration}: the text shows and is stored`, async () => {
-      await typeAndSave({ ...desktop.env, ...CHINESE }, [`--hardware-acceleration=${acceleration}`], '晴川小雨abc', `plain-${acceleration}`);
+      await typeAndSave({ ...desktop.env, ...CHINESE }, [`--hardware-acceleration=${acceleration}`], TYPED_NAME, `plain-${acceleration}`);
     });
   }
 
@@ -187,13 +189,13 @@ describe('text input in a Chinese locale', () => {
       await host.command('POST', `/element/${element}/click`, {});
       await focusWindow(env, host);
       await host.execute('document.querySelector(arguments[0]).value = ""', field);
-      await typeWithKeys(env, host, field, '读完一本书');
+      await typeWithKeys(env, host, field, TYPED_ROW);
 
       await host.execute('window.scrollTo(0, 0)');
       await waitFor('the row to go', () => host.execute('return !document.querySelector(arguments[0])', field));
       await host.execute('document.getElementById("saveSettings").click()');
       const stored = await host.execute('return JSON.parse(localStorage.getItem("qingchuan_shortterm_v1"))');
-      milestones[70].name = '读完一本书';
+      milestones[70].name = TYPED_ROW;
       assert.deepEqual(stored, milestones);
     } finally {
       await host.quit();
@@ -205,7 +207,7 @@ describe('text input in a Chinese locale', () => {
     const ibus = spawn('ibus-daemon', ['--xim', '--replace', '--panel=disable'], { env, stdio: 'ignore' });
     try {
       await waitFor('IBus to be on the bus', () => spawnSync('ibus', ['address'], { env, encoding: 'utf8' }).stdout.startsWith('unix:'), 15000, 200);
-      await typeAndSave(env, [], '晴川小雨abc', 'ibus');
+      await typeAndSave(env, [], TYPED_NAME, 'ibus');
     } finally {
       await stopProcess(ibus);
     }
