@@ -86,9 +86,12 @@ const clickPhases = (selector) =>
           const scripted = performance.now();
           document.body.getBoundingClientRect();
           const laidOut = performance.now();
+          // The frame is rendered by the first of these (see lib/frame-timing.mjs).
+          const rendered = () => resolve([scripted - start, laidOut - scripted, performance.now() - laidOut]);
           const channel = new MessageChannel();
-          channel.port1.onmessage = () => resolve([scripted - start, laidOut - scripted, performance.now() - laidOut]);
+          channel.port1.onmessage = rendered;
           channel.port2.postMessage(null);
+          setTimeout(rendered);
         }));
     });
   });

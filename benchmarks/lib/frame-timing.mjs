@@ -2,10 +2,13 @@
 // the desktop host's WebKit. A click is made at the start of a frame (in a
 // requestAnimationFrame callback) and timed until that frame has been
 // rendered: the click's handler, the redraw its change queues, style, layout
-// and paint. A message posted in the callback is delivered only after the
-// frame's rendering, since rendering runs as one step of the event loop. The
-// wait for the frame to come round is left out, so a figure under 16.7 ms
-// means the click's frame is not late on a 60 Hz screen.
+// and paint. A message and a timer posted in the callback both arrive only
+// after the frame's rendering, since rendering runs as one step of the event
+// loop; the first of them ends the timing. (Chromium delivers the message
+// first; in the desktop window the timer comes first, and the message can
+// arrive tens of milliseconds later, after work the page queued for after
+// the frame.) The wait for the frame to come round is left out, so a figure
+// under 16.7 ms means the click's frame is not late on a 60 Hz screen.
 
 /** Page functions, each taking one argument and returning a promise. */
 export const PAGE = {
@@ -20,9 +23,11 @@ export const PAGE = {
         }
         const start = performance.now();
         target.click();
+        const rendered = () => resolve(performance.now() - start);
         const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now() - start);
+        channel.port1.onmessage = rendered;
         channel.port2.postMessage(null);
+        setTimeout(rendered);
       });
     }),
   /** Clicks without timing, then waits for what the click set moving (a tab

@@ -275,6 +275,16 @@ describe('holiday overview', () => {
         // The page's content policy allows no added style element.
         await page.evaluate(() => document.styleSheets[0].insertRule('.check-grid { display: none !important; }', 0));
       }
+      // The browser's notice that the frame was drawn, which lays out what
+      // waits, is held until the test has looked at the frame.
+      await page.evaluate(() => {
+        window.heldNotices = [];
+        window.IntersectionObserver = class {
+          constructor(notice) { this.notice = notice; }
+          observe() { window.heldNotices.push(this.notice); }
+          disconnect() {}
+        };
+      });
       // Opened and measured in one task, then in the frame that shows the tab,
       // after the page's own work for that frame.
       const opened = await page.evaluate(() => {
@@ -283,6 +293,7 @@ describe('holiday overview', () => {
         return window.measureOverview();
       });
       await page.clock.runFor(50);
+      await page.evaluate(() => { for (const notice of window.heldNotices) notice([]); });
       const laidOut = await page.evaluate(() => window.measureOverview());
       assert.deepEqual(opened, { ...laidOut, waiting: waits.opened });
       assert.equal(await page.evaluate(() => window.atFrame.waiting), waits.frame);

@@ -61,6 +61,15 @@ async function focusWindow(env, host) {
   await waitFor('the page to have the keyboard focus', () => host.execute('return document.hasFocus()'));
 }
 
+/**
+ * Opens the settings tab and waits for its cards below the view, which are
+ * laid out just after the frame that shows it.
+ */
+async function openSettings(host) {
+  await host.execute('document.querySelector(\'.nav-btn[data-tab="settings"]\').click()');
+  await waitFor('the settings cards to be laid out', async () => !(await host.execute('return Boolean(document.querySelector(".drawn-later"))')));
+}
+
 /** Types text into the focused field of the host's window with real key events. */
 async function typeWithKeys(env, host, selector, text) {
   x(env, 'xdotool', 'type', '--delay', '200', text);
@@ -147,7 +156,7 @@ describe('text input in a Chinese locale', () => {
         localStorage.setItem('qingchuan_schedule_v1', JSON.stringify([{ time: '06:00-06:30', content: '起床', emoji: '🌅', type: '休息', day: '每天' }]));`);
       await host.command('POST', '/refresh', {});
       await host.waitForPage();
-      await host.execute('document.querySelector(\'.nav-btn[data-tab="settings"]\').click()');
+      await openSettings(host);
       await click('#setSchedule .s-time');
       await click('#timePickFloat .tp-start');
       await focusWindow(env, host);
@@ -180,8 +189,8 @@ describe('text input in a Chinese locale', () => {
         localStorage.setItem('qingchuan_shortterm_v1', JSON.stringify(arguments[0]));`, milestones);
       await host.command('POST', '/refresh', {});
       await host.waitForPage();
-      await host.execute(`document.querySelector('.nav-btn[data-tab="settings"]').click();
-        const box = document.getElementById('setMilestones');
+      await openSettings(host);
+      await host.execute(`const box = document.getElementById('setMilestones');
         const pitch = box.firstElementChild.getBoundingClientRect().height + parseFloat(getComputedStyle(box).rowGap);
         window.scrollTo(0, box.getBoundingClientRect().top + scrollY + 70 * pitch - innerHeight / 2);`);
       await waitFor('the row to be drawn', () => host.execute('return !!document.querySelector(arguments[0])', field));

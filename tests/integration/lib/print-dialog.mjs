@@ -53,7 +53,9 @@ const isPrinting = (session) => session.execute('return document.body.classList.
  */
 export async function printThroughDialog({ session, env, scratch, click }, selector, key = 'Escape') {
   // The button in view and nothing focused, so the two captures differ only
-  // by what printing leaves behind.
+  // by what printing leaves behind. A card below the view is laid out just
+  // after the frame that shows its tab: until then it cannot be scrolled to.
+  await waitFor('the button to be laid out', () => session.execute('return document.querySelector(arguments[0]).getClientRects().length > 0', selector));
   await session.execute(`document.activeElement?.blur();
     document.querySelector(arguments[0]).scrollIntoView({ block: 'center' });`, selector);
   const before = await settledCapture(env, session, join(scratch, 'before-print.png'));

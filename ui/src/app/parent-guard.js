@@ -9,6 +9,7 @@ import { store } from '../store/store.js';
 import { bindParentCard } from '../views/parent-card.js';
 import { bindParentPrompt, openParentPrompt } from '../views/parent-prompt.js';
 import { closePickers } from '../views/settings/pickers.js';
+import { drawPartsAround } from '../views/later-parts.js';
 import { switchTab } from './tabs.js';
 
 export const IDLE_MS = 5 * 60_000;
@@ -18,7 +19,10 @@ const INPUTS = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'];
 /** The card "家长模式", where a new PIN is set after the recovery code. */
 function showParentCard() {
   switchTab('settings');
-  document.getElementById('parentCard')?.scrollIntoView({ block: 'start' });
+  const card = document.getElementById('parentCard');
+  if (!card) return;
+  drawPartsAround(card);
+  card.scrollIntoView({ block: 'start' });
 }
 
 // Captured on the document, before the control's own listeners, so a locked

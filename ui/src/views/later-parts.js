@@ -1,16 +1,26 @@
 // Parts of a tab that lie below the view when the tab opens (the check tab's
-// holiday overview, marked `data-later`) are styled and laid out just after
-// the frame that shows the tab, not in it: a hidden panel keeps no style, and
-// in the desktop window styling the overview again took 5–8 ms of every
-// opening of its tab. Until then such a part keeps the height it last had, so
-// the page is as tall as before. A part whose place is not known yet, that
-// reaches into the view, or that was last laid out in a window of another
-// width (where the page above it may be taller or shorter), is drawn at once.
-// The place is learnt each time the part is laid out where it is shown, and
-// first when its tab is laid out unseen ahead of its first visit; it is
-// checked again in the frame that shows the tab, once the tab is drawn.
+// holiday overview, the settings tab's cards after the profile, each marked
+// `data-later`) are styled and laid out just after the frame that shows the
+// tab, not in it: a hidden panel keeps no style, and in the desktop window
+// styling the overview again took 5–8 ms of every opening of its tab, the
+// settings cards below the view 14 ms. Until then such a part keeps the
+// height it last had, so the page is as tall as before, and its contents are
+// not even styled. A part whose place is not known yet, that reaches into the
+// view, or that was last laid out in a window of another width (where the page
+// above it may be taller or shorter), is drawn at once. The place is learnt
+// each time the part is laid out where it is shown, and first when its tab is
+// laid out unseen ahead of its first visit; it is checked again in the frame
+// that shows the tab, once the tab is drawn.
 
 const LATER = 'drawn-later';
+
+/**
+ * True while `element` lies in a part that waits to be laid out.
+ * @param {Element} element
+ */
+export function waitsForLayout(element) {
+  return element.closest('.' + LATER) !== null;
+}
 
 /**
  * Where each part began in the page and how tall it was, when last laid out, and the window's width then.
@@ -64,11 +74,42 @@ export function learnLaterPlacesUnseen(panel, shownTop) {
 }
 
 /**
+ * Runs `then` once the browser has drawn the frame that shows `element`: an
+ * intersection observer's first notice is sent when that frame is rendered,
+ * and a message posted then arrives after it (in WebKit the notice may come
+ * before the frame is handed on to the screen). Neither waits for the page's
+ * timers or its animation frames.
+ * @param {Element} element
+ * @param {() => void} then
+ */
+function afterFrameOf(element, then) {
+  const observer = new IntersectionObserver(() => {
+    observer.disconnect();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = then;
+    channel.port2.postMessage(null);
+  });
+  observer.observe(element);
+}
+
+/**
+ * Lays out at once the waiting parts of the panel that holds `element`, which
+ * is about to be brought into view (a guide's heading, a card the page
+ * scrolls to): an element not laid out cannot be scrolled to.
+ * @param {Element} element
+ */
+export function drawPartsAround(element) {
+  const panel = waitsForLayout(element) ? element.closest('.tab-panel') : null;
+  if (panel instanceof HTMLElement) drawWaitingParts(panel);
+}
+
+/**
  * The panel opens at the top of the page: its parts known to lie below the
  * view wait until the frame that shows it has been drawn. The place they
  * were last laid out at is checked in that frame, once the tab is drawn: a
  * part that the page above it, shorter now, brought into the view is drawn
- * in it after all.
+ * in it after all. The others are laid out when an intersection observer
+ * gives its first notice, which the browser sends after that frame.
  * @param {HTMLElement} panel
  */
 export function drawPartsBelowViewLater(panel) {
@@ -81,8 +122,9 @@ export function drawPartsBelowViewLater(panel) {
     part.classList.add(LATER);
     waiting.push(part);
   }
+  if (waiting.length === 0) return;
   requestAnimationFrame(() => {
-    for (const part of waiting) if (part.getBoundingClientRect().top < window.innerHeight) release(part);
-    setTimeout(() => drawWaitingParts(panel));
+    for (const part of waiting) if (waitsForLayout(part) && part.getBoundingClientRect().top < window.innerHeight) release(part);
   });
+  afterFrameOf(waiting[0], () => drawWaitingParts(panel));
 }

@@ -8,6 +8,7 @@
 // wraps). Lists of up to WHOLE_UP_TO rows are drawn whole, as before.
 import { elementsOf, setMarkup } from '../lib/html.js';
 import { RowHeights, WHOLE_UP_TO, rowsFromTop, rowsNearView, rowsToFollow } from '../rules/rows-in-view.js';
+import { waitsForLayout } from './later-parts.js';
 
 /** @typedef {import('../rules/rows-in-view.js').RowRange} RowRange */
 /** @typedef {(position: number) => ReturnType<typeof import('../lib/html.js').html>} RowAt the markup of the row at a position */
@@ -360,7 +361,8 @@ export function listInView(boxId, tab, rowsNow, empty) {
   };
   const rangeNow = () => {
     const box = document.getElementById(boxId);
-    const range = box && shown() ? rangeToFollow(box) : null;
+    // A list in a part that waits to be laid out follows once it is.
+    const range = box && shown() && !waitsForLayout(box) ? rangeToFollow(box) : null;
     return box && range && { box, range, rowAt: rowsNow().rowAt };
   };
   return {

@@ -4,6 +4,7 @@
 import { getTexts } from '../lib/texts.js';
 import { raw, setMarkup } from '../lib/html.js';
 import { holdFocus } from '../lib/modal-focus.js';
+import { drawPartsAround } from './later-parts.js';
 
 /** The settings group each step points at (the `data-tour-title` of its
  *  heading) and the step's emoji; titles and texts come from the text set. */
@@ -49,6 +50,7 @@ function releaseFocus() {
 }
 
 function liftHeading(heading) {
+  drawPartsAround(heading);
   focus = { element: heading, position: heading.style.position, zIndex: heading.style.zIndex };
   // A stacking level only applies to a positioned element; a heading the style
   // sheet already positions keeps its own position.
