@@ -177,6 +177,27 @@ describe('feature tour', () => {
     await page.context().close();
   });
 
+  it('lays out the card of a step\'s heading that still waits below the view, so the heading can be brought into view', async () => {
+    const page = await app.open({ storage: NAMED });
+    // A visit teaches the cards where they lie; the next opening leaves those
+    // below the view to be laid out just after the frame that shows the tab.
+    await page.click('.nav-btn[data-tab="settings"]');
+    await page.locator('#saveSettings').waitFor();
+    await page.click('.nav-btn[data-tab="today"]');
+    const seen = await page.evaluate((targets) => {
+      document.querySelector('.nav-btn[data-tab="settings"]').click();
+      const heading = (target) => document.querySelector(`h3[data-tour-title="${target}"]`);
+      const step = targets.findIndex((target) => heading(target).closest('.drawn-later'));
+      document.getElementById('tourBtn').click();
+      for (let i = 0; i < step; i++) document.getElementById('tourNext').click();
+      const shown = heading(targets[step]);
+      return { step, laidOut: shown.getClientRects().length > 0, lifted: shown.classList.contains('tour-focus') };
+    }, TARGETS);
+    assert.ok(seen.step > 0, 'a step\'s card waited');
+    assert.deepEqual([seen.laidOut, seen.lifted], [true, true]);
+    await page.context().close();
+  });
+
   it('gives a heading that has its own inline position and stacking back exactly', async () => {
     const page = await app.open({ storage: NAMED });
     await page.click('.nav-btn[data-tab="settings"]');

@@ -108,23 +108,26 @@ export function drawPartsAround(element) {
  * view wait until the frame that shows it has been drawn. The place they
  * were last laid out at is checked in that frame, once the tab is drawn: a
  * part that the page above it, shorter now, brought into the view is drawn
- * in it after all. The others are laid out when an intersection observer
- * gives its first notice, which the browser sends after that frame.
+ * in it after all. The others are laid out, and every part learns where it
+ * lies, once the browser has drawn that frame.
  * @param {HTMLElement} panel
  */
 export function drawPartsBelowViewLater(panel) {
+  const parts = /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'));
+  if (parts.length === 0) return;
   /** @type {HTMLElement[]} */
   const waiting = [];
-  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
+  for (const part of parts) {
     const place = places.get(part);
     if (!place || place.width !== window.innerWidth || place.top < window.innerHeight) continue;
     part.style.height = `${place.height}px`;
     part.classList.add(LATER);
     waiting.push(part);
   }
-  if (waiting.length === 0) return;
-  requestAnimationFrame(() => {
-    for (const part of waiting) if (waitsForLayout(part) && part.getBoundingClientRect().top < window.innerHeight) release(part);
-  });
-  afterFrameOf(waiting[0], () => drawWaitingParts(panel));
+  if (waiting.length > 0) {
+    requestAnimationFrame(() => {
+      for (const part of waiting) if (waitsForLayout(part) && part.getBoundingClientRect().top < window.innerHeight) release(part);
+    });
+  }
+  afterFrameOf(panel, () => drawWaitingParts(panel));
 }
