@@ -3,7 +3,7 @@
 // edited, deleted, moved and saved as when all rows were drawn.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, readStorage, zonedTime } from '../lib/app.mjs';
+import { startApp, partsLaidOut, readStorage, zonedTime } from '../lib/app.mjs';
 
 const pad = (n) => String(n).padStart(2, '0');
 const ROUTINE = Array.from({ length: 300 }, (_, i) => ({
@@ -153,6 +153,40 @@ describe('long settings editors', () => {
     assert.ok(end > 720, `the drawn rows end at ${end}`);
     assert.equal((await drawnIndexes(page, 'setAlarms')).length, 1);
     assert.equal((await drawnIndexes(page, 'setMilestones')).length, 1);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('in a card that waits below the view at an opening, follow a scroll made meanwhile once the card is laid out', async () => {
+    const page = await openSettings(app);
+    const measure = () => page.evaluate(() => {
+      const box = document.getElementById('setAlarms');
+      const rows = [...box.querySelectorAll(':scope > .set-row')];
+      const inView = rows.filter((row) => row.getBoundingClientRect().bottom > 0 && row.getBoundingClientRect().top < innerHeight);
+      const pitch = rows.length > 1 ? rows[1].getBoundingClientRect().top - rows[0].getBoundingClientRect().top : 0;
+      return { height: box.getBoundingClientRect().height, pitch, inView: inView.length, top: box.getBoundingClientRect().top + scrollY };
+    });
+    // The first visit teaches the cards where they lie, and the reminders' rows their height.
+    await partsLaidOut(page);
+    await page.evaluate(() => document.getElementById('setAlarms').scrollIntoView());
+    await page.waitForFunction(() => document.querySelectorAll('#setAlarms > .set-row').length > 3);
+    const first = await measure();
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.click('.nav-btn[data-tab="today"]');
+    // The next opening leaves the cards below the view for later; the page is scrolled meanwhile.
+    const waited = await page.evaluate((top) => {
+      document.querySelector('.nav-btn[data-tab="settings"]').click();
+      const waiting = document.getElementById('setAlarms').closest('.drawn-later') !== null;
+      window.scrollTo(0, top);
+      return waiting;
+    }, first.top + 60 * first.pitch - 360);
+    assert.equal(waited, true, 'the reminders\' card waited');
+    // The clock is held: the tab's own frame callbacks wait, the card does not.
+    await partsLaidOut(page);
+    const after = await measure();
+    assert.ok(Math.abs(after.height - first.height) < 1, `the list is as tall as before: ${after.height} ≠ ${first.height}`);
+    assert.ok(Math.abs(after.pitch - first.pitch) < 1);
+    assert.ok(after.inView > 3, `${after.inView} rows in view`);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

@@ -2,7 +2,7 @@
 // what they write into the draft) and reordering routine rows by dragging.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
+import { startApp, partsLaidOut, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
 
 const PROFILE = { name: '小雨', gender: '', birthday: '', stage: '', startDate: '2026-08-01' };
 
@@ -11,6 +11,7 @@ async function openSettings(app, options = {}) {
   // Held still, so pending closes happen only when a test moves the clock.
   await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
   await page.click('.nav-btn[data-tab="settings"]');
+  await partsLaidOut(page);
   return page;
 }
 

@@ -2,7 +2,7 @@
 // printing mark on the body that must never outlive the print dialog.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, answerDialogs } from '../lib/app.mjs';
+import { startApp, answerDialogs, partsLaidOut } from '../lib/app.mjs';
 
 // window.print is replaced before the page runs: it records whether the body
 // was marked and what the area held, and either reports the end of printing
@@ -64,6 +64,7 @@ describe('print sheets', () => {
   async function openSettings(options) {
     const page = await app.open(options);
     await page.click('.nav-btn[data-tab="settings"]');
+    await partsLaidOut(page);
     return page;
   }
 

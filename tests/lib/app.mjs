@@ -149,6 +149,17 @@ export async function openHeld(app, time, options = {}) {
   return page;
 }
 
+/**
+ * Waits until the parts of the open tab that lay below the view when it
+ * opened have been laid out: until then they keep a height they had before,
+ * and what lies in them cannot be scrolled to. The browser lays them out
+ * after the tab's first frame, whether or not the fake clock runs.
+ * @param {import('playwright-core').Page} page
+ */
+export async function partsLaidOut(page) {
+  await page.waitForFunction(() => !document.querySelector('.drawn-later'));
+}
+
 /** Every local-storage entry of the page, JSON values parsed (raw text where not JSON). */
 export async function readStorage(page) {
   const entries = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));

@@ -49,15 +49,33 @@ function learnPlace(part, offset) {
 }
 
 /**
+ * What runs each time waiting parts have been laid out.
+ * @type {(() => void)[]}
+ */
+const afterLayout = [];
+
+/**
+ * Runs `then` each time waiting parts have been laid out: a long list in one
+ * follows the view then, which may have moved while it waited.
+ * @param {() => void} then
+ */
+export function whenPartsLaidOut(then) {
+  afterLayout.push(then);
+}
+
+/**
  * Learns where the parts of a shown panel are, laying them out if they wait.
  * @param {HTMLElement} panel
  */
 function drawWaitingParts(panel) {
   const shown = panel.classList.contains('active');
+  let waited = false;
   for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
+    waited ||= waitsForLayout(part);
     release(part);
     if (shown) learnPlace(part, window.scrollY);
   }
+  if (waited && shown) for (const then of afterLayout) then();
 }
 
 /**

@@ -192,7 +192,9 @@ export function drawRows(box, count, rowAt, nearView, write = FIELD_ROWS) {
  */
 export function rangeToFollow(box) {
   const last = drawn.get(box);
-  if (!last || last.count <= WHOLE_UP_TO) return null;
+  // A list in a part that waits to be laid out has no rows to measure: it
+  // follows once it is laid out.
+  if (!last || last.count <= WHOLE_UP_TO || waitsForLayout(box)) return null;
   const inView = rowsInView(box);
   const { heights, width } = heightsNow(box, last.count, inView);
   if (!inView) {
@@ -361,8 +363,7 @@ export function listInView(boxId, tab, rowsNow, empty) {
   };
   const rangeNow = () => {
     const box = document.getElementById(boxId);
-    // A list in a part that waits to be laid out follows once it is.
-    const range = box && shown() && !waitsForLayout(box) ? rangeToFollow(box) : null;
+    const range = box && shown() ? rangeToFollow(box) : null;
     return box && range && { box, range, rowAt: rowsNow().rowAt };
   };
   return {

@@ -40,6 +40,7 @@ import {
 } from './form.js';
 import { closeIconPicker, dragInProgress } from './pickers.js';
 import { drawRows, keepingOneRow, rangeFromTop, rangeToFollow, releaseFocusLeaving, shiftRows } from '../row-window.js';
+import { whenPartsLaidOut } from '../later-parts.js';
 
 /** @typedef {import('../../store/store.js').Draft} Draft */
 /** @typedef {import('../../store/store.js').RecordName} RecordName */
@@ -465,6 +466,7 @@ export function bindSettings({ openGuide, startTour }) {
   });
   window.addEventListener('scroll', followView, { passive: true });
   window.addEventListener('resize', followView);
+  whenPartsLaidOut(followView);
   panel.addEventListener('change', (event) => {
     const field = event.target instanceof HTMLElement ? event.target : null;
     if (!field || !field.closest(EDITORS)) return;
