@@ -7,7 +7,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { startApp, openHeld, readStorage } from '../lib/app.mjs';
+import { startApp, openHeld, partsLaidOut, readStorage } from '../lib/app.mjs';
 import { newParentRecord, recoveryCodeText } from '../../ui/src/rules/parent-pin.js';
 
 const PIN = '739146';
@@ -54,7 +54,12 @@ function recordConsole(page) {
 
 const prompt = (page) => page.locator('#parentPrompt');
 const veils = (page) => page.locator('.parent-veil');
-const tab = (page, name) => page.click(`.nav-btn[data-tab="${name}"]`);
+// A tab's cards below the view are laid out a frame after it opens; until
+// then what lies in them cannot be scrolled to, as a person never tries.
+async function tab(page, name) {
+  await page.click(`.nav-btn[data-tab="${name}"]`);
+  await partsLaidOut(page);
+}
 
 async function unlock(page, pin = PIN) {
   await page.click('#parentState [data-parent-unlock]');
