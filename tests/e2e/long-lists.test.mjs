@@ -1,4 +1,4 @@
-// Long lists on the today and check tabs draw only the rows near the view.
+// Long lists on the today, check and read tabs draw only the rows near the view.
 // Rows whose text wraps are taller than the others: every row still follows
 // the one above it, the rows on screen stay put as the drawn rows change, and
 // a button far down acts on the row it sits on.
@@ -33,6 +33,15 @@ const ALARMS = Array.from({ length: 200 }, (_, i) => ({
 const REMINDERS_IN_ORDER = ALARMS.map((alarm, i) => ({ time: alarm.time, i }))
   .sort((a, b) => (a.time < b.time ? -1 : a.time > b.time ? 1 : a.i - b.i))
   .map(({ i }) => i);
+// Books in progress, in the order of the plans.
+const BOOKS = Array.from({ length: 120 }, (_, i) => ({
+  id: `book${i}`,
+  name: i % 7 === 3 ? `${i} ${LONG_TEXT}` : `书${i}`,
+  mode: 'pages',
+  daily: 10,
+  total: 300,
+  startDate: '2026-08-01',
+}));
 const STORAGE = {
   qingchuan_profile_v1: { name: '小雨', gender: '', birthday: '', stage: '', startDate: '2026-08-01' },
   qingchuan_schedule_v1: ROUTINE,
@@ -51,6 +60,10 @@ const LISTS = {
   reminders: {
     tab: 'today', box: '#todayAlarms', key: '.a-content', order: [...REMINDERS_IN_ORDER, 'alarm-next'], gap: 6,
     storage: { ...STORAGE, qingchuan_schedule_v1: [], qingchuan_alarms_v1: ALARMS },
+  },
+  books: {
+    tab: 'read', box: '#readingNow', key: '.rn-name', order: BOOKS.map((_, i) => i), gap: 10,
+    storage: { ...STORAGE, qingchuan_readingplans_v1: BOOKS },
   },
 };
 
@@ -169,7 +182,7 @@ const replacedRows = async (page, list) => {
   return (await drawnRows(page, list)).filter((_, k) => !kept[k]).map((row) => row.key);
 };
 
-describe('long lists on the today and check tabs', () => {
+describe('long lists on the today, check and read tabs', () => {
   let app;
   before(async () => {
     app = await startApp();
@@ -288,6 +301,30 @@ describe('long lists on the today and check tabs', () => {
     const moved = (await drawnRows(page, list)).find((row) => row.key === next.key);
     assert.ok(Math.abs(moved.top - target.top) < 1, `the next row at ${moved.top}, the marked one was at ${target.top}`);
     assert.deepEqual((await readStorage(page)).qingchuan_milestone_v1, { [`${milestone.date}||${milestone.name}`]: true });
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it('the books: 标读完 far down finishes its book, which leaves the list, and the rows below move up into its place', async () => {
+    const list = LISTS.books;
+    const page = await openList(app, list);
+    await jumpInto(page, list, 0.75);
+    const before = await drawnRows(page, list);
+    const at = before.findIndex((row) => row.top > 200);
+    const [target, next] = before.slice(at, at + 2);
+    await markKept(page, list);
+    const scrolled = await page.evaluate(() => window.scrollY);
+    await page.click(`#readingNow [data-markdone="book${target.key}"]`);
+    await page.waitForSelector(`#readingNow [data-markdone="book${target.key}"]`, { state: 'detached' });
+
+    const drawnBefore = new Set(before.map((row) => row.key));
+    assert.deepEqual((await replacedRows(page, list)).filter((key) => drawnBefore.has(key)), [], 'the rows that stay are kept');
+    assert.equal(await page.evaluate(() => window.scrollY), scrolled);
+    const moved = (await drawnRows(page, list)).find((row) => row.key === next.key);
+    assert.ok(Math.abs(moved.top - target.top) < 1, `the next row at ${moved.top}, the finished one was at ${target.top}`);
+    assert.equal(await page.textContent('#doneCountTag'), '1 本');
+    const finished = (await readStorage(page)).qingchuan_readingplans_v1.filter((plan) => plan.finishDate);
+    assert.deepEqual(finished.map((plan) => plan.id), [`book${target.key}`]);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

@@ -94,7 +94,7 @@ describe('refresh table', () => {
     for (const [tab, views] of [
       ['today', ['todayRoutine (shown)', 'todayTasks', 'weekMilestones (shown)', 'todayReminders (shown)']],
       ['check', ['checkIn', 'todayCount', 'milestoneChecklist (shown)', 'holidayCalendar', 'holidayFigures', 'holidayReading', 'weekProgress']],
-      ['read', ['reading', 'readingLog']],
+      ['read', ['reading (shown)', 'readingLog']],
       ['settings', ['settings (shown)', 'parentCard', 'backupList', 'reminderSwitches']],
       ['timer', []],
       [null, ['subtitle', 'categoryBadges', 'themeButtons', 'theme', 'dateBadge', 'parentState', 'parentLocks']],

@@ -99,4 +99,14 @@ describe('rows of different heights', () => {
     some.learn(1, 30);
     assert.deepEqual([0, 1, 2, 3].map((position) => some.offsetOf(position)), [0, 10, 40, 50]);
   });
+
+  it('keeps what it learnt when the list gets shorter or longer: the rows before a change stay where they were', () => {
+    for (const count of [120, 105, 520]) {
+      const resized = heights.forCount(count);
+      assert.equal(resized.count, count);
+      assert.equal(resized.offsetOf(100), 5000, `${count} rows: row 100`);
+      assert.equal(resized.offsetOf(count), count * 50 + 100 * (Math.min(count, 110) - 100), `${count} rows: the list's height`);
+    }
+    assert.equal(heights.count, 500, 'the heights it came from are left as they were');
+  });
 });

@@ -16,7 +16,7 @@ import { renderWeekProgress } from '../views/week-progress.js';
 import { renderHolidayCalendar } from '../views/holiday-calendar.js';
 import { renderHolidayFigures } from '../views/holiday-figures.js';
 import { renderHolidayReading } from '../views/holiday-reading.js';
-import { renderReading } from '../views/reading.js';
+import { renderReading, showReading } from '../views/reading.js';
 import { renderReadingLog } from '../views/reading-log.js';
 import { prepareSettings, renderSettingsEditors, showSettings } from '../views/settings/editors.js';
 import { renderBackupList } from '../views/backup-list.js';
@@ -94,7 +94,7 @@ export const SECTIONS = [
   },
   { view: 'holidayReading', tab: 'check', reads: ['reading', 'readingPlans', 'profile', 'day'], render: renderHolidayReading },
   { view: 'weekProgress', tab: 'check', reads: ['tasks', 'taskCheck', 'day'], render: renderWeekProgress },
-  { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading },
+  { view: 'reading', tab: 'read', reads: ['readingPlans', 'reading'], render: renderReading, show: showReading },
   { view: 'readingLog', tab: 'read', reads: ['reading', 'readingPlans'], render: renderReadingLog },
   { view: 'settings', tab: 'settings', reads: ['draft'], render: renderSettingsEditors, show: showSettings, prepare: prepareSettings },
   { view: 'parentCard', tab: 'settings', reads: ['parent'], render: renderParentCard },

@@ -26,6 +26,19 @@ export class RowHeights {
     this.starts = null;
   }
 
+  /**
+   * The heights of the list once it holds `count` rows: what was learnt of
+   * each position it still has is kept. A row taken out of the list or put
+   * into it moves the rows after it by one place, so those heights hold until
+   * the rows are measured again; the rows before it are where they were.
+   * @param {number} count
+   */
+  forCount(count) {
+    const heights = new RowHeights(count, this.assumed);
+    for (const [position, height] of this.learnt) if (position < count) heights.learnt.set(position, height);
+    return heights;
+  }
+
   /** @param {number} position */
   heightOf(position) {
     return this.learnt.get(position) ?? this.assumed;

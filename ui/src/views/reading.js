@@ -4,9 +4,10 @@
 import { todayKey } from '../lib/calendar.js';
 import { html, setMarkup } from '../lib/html.js';
 import { getTexts } from '../lib/texts.js';
-import { state, update } from '../store/store.js';
+import { memoOnRecords, state, update } from '../store/store.js';
 import { fieldText } from '../rules/fields.js';
 import { markBookDone, sortBooks, targetsLine, unmarkBookDone } from '../rules/reading.js';
+import { listInView } from './row-window.js';
 
 /** @typedef {ReturnType<typeof sortBooks>['reading'][number]} Book */
 
@@ -66,16 +67,26 @@ function renderBookSelect(plans) {
   selectorBuilt = true;
 }
 
-/** Draws the books in progress, the finished books and the log form's book
- *  list; lists whose markup has not changed keep their rows. */
-export function renderReading() {
-  const { reading, done } = sortBooks(state.readingPlans, state.reading);
-  renderBookSelect(reading.map((item) => item.plan));
+// Tallying a ten-year log takes a while, and the list of books in progress
+// asks for its rows again as it follows the view: the books are sorted again
+// only when the plans or the log have changed since.
+const booksNow = memoOnRecords(['readingPlans', 'reading'], sortBooks);
 
-  const now = document.getElementById('readingNow');
-  if (now) {
-    setMarkup(now, reading.length ? reading.map(nowItem) : html`<div class="empty">还没有在读书，去设置页添加阅读计划吧～ 📚</div>`);
-  }
+function books() {
+  const sorted = booksNow(state.readingPlans, state.reading);
+  return { ...sorted, count: sorted.reading.length, rowAt: (/** @type {number} */ position) => nowItem(sorted.reading[position]) };
+}
+
+// The books in progress, each row written on its own: dozens of them only
+// near the view. Unchanged rows are kept.
+const nowList = listInView('readingNow', 'read', books, html`<div class="empty">还没有在读书，去设置页添加阅读计划吧～ 📚</div>`);
+
+/**
+ * The finished books and the log form's book list, for the books as sorted.
+ * @param {ReturnType<typeof books>} sorted
+ */
+function drawAroundNowList({ reading, done }) {
+  renderBookSelect(reading.map((item) => item.plan));
   const finished = document.getElementById('readingDone');
   if (finished) {
     setMarkup(finished, done.length ? done.map(doneCard) : html`<div class="empty">${getTexts().readEmpty}</div>`);
@@ -84,7 +95,22 @@ export function renderReading() {
   if (tag) tag.textContent = `${done.length} 本`;
 }
 
+/** After a change: the books in progress where the user is, the finished
+ *  books and the log form's book list; lists whose markup has not changed
+ *  keep their rows. */
+export function renderReading() {
+  drawAroundNowList(nowList.render());
+}
+
+/** The tab opens, at its top. */
+export function showReading() {
+  drawAroundNowList(nowList.show());
+}
+
+/** 标读完 and 撤标 mark a book done and undo it; a long list of books in
+ *  progress follows the view. */
 export function bindReading() {
+  nowList.follow();
   document.getElementById('readingNow')?.addEventListener('click', (event) => {
     const button = event.target instanceof Element ? event.target.closest('[data-markdone]') : null;
     if (!(button instanceof HTMLElement)) return;

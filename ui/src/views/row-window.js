@@ -51,7 +51,7 @@ const gapOf = (box) => parseFloat(getComputedStyle(box).rowGap) || 0;
 function heightsKept(box, count) {
   const last = drawn.get(box);
   if (!last) return { heights: new RowHeights(count, ASSUMED_HEIGHT), width: 0 };
-  return { heights: last.count === count ? last.heights : new RowHeights(count, last.heights.assumed), width: last.width };
+  return { heights: last.count === count ? last.heights : last.heights.forCount(count), width: last.width };
 }
 
 /**
