@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startApp, zonedTime } from '../lib/app.mjs';
+import { partsLaidOut, startApp, zonedTime } from '../lib/app.mjs';
 
 // A holiday from Monday 2026-07-27 to today, Wednesday 2026-08-05 10:00. 弹钢琴
 // was added in the settings editor on Monday 2026-08-03 at 09:00.
@@ -79,9 +79,12 @@ describe('holiday overview', () => {
     await app.close();
   });
 
+  // The overview lies below the view when the tab opens, and may wait a frame
+  // to be laid out: until then nothing in it can take the focus.
   async function openCheck(options = {}) {
     const page = await app.open({ storage: STORAGE, time: '2026-08-05T10:00:00', ...options });
     await page.click('.nav-btn[data-tab="check"]');
+    await partsLaidOut(page);
     return page;
   }
 
