@@ -5,7 +5,7 @@
 // reported (as test diagnostics), not failed.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp } from '../lib/app.mjs';
+import { partsLaidOut, startApp } from '../lib/app.mjs';
 import { axeViolations, blocking, describeViolations, injectAxe } from '../lib/axe.mjs';
 
 const THEMES = [
@@ -80,6 +80,8 @@ const SURFACES = [
     name,
     part,
     show: async (page) => {
+      // A card below the view may still wait to be laid out, and nothing in it takes the focus.
+      await partsLaidOut(page);
       await page.locator(anchor).focus();
       await page.keyboard.press('Enter');
     },

@@ -4,7 +4,7 @@
 // (Moving routine rows with keys is tested beside dragging them.)
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
+import { startApp, partsLaidOut, readStorage, answerDialogs, zonedTime } from '../lib/app.mjs';
 
 const PROFILE = { name: '小雨', startDate: '2026-08-01' };
 
@@ -13,6 +13,8 @@ async function openSettings(app, options = {}) {
   // Held still: nothing closes by a timer unless a test moves the clock.
   await page.clock.pauseAt(zonedTime('2026-08-05T10:00:30'));
   await page.click('.nav-btn[data-tab="settings"]');
+  // The cards below the view may wait a frame to be laid out: nothing in them takes the focus until then.
+  await partsLaidOut(page);
   return page;
 }
 
