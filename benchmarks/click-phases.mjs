@@ -2,7 +2,8 @@
 // Where a click's frame goes, and what a style-sheet change would save: the
 // time from a click to its frame rendered, split into the page's script (the
 // click's handler and the redraw it queues), style and layout (forced right
-// after), and the rest of the frame (paint and what follows), with rules
+// after), and the rest of the frame (what the page runs at its start, paint
+// and what follows; lib/frame-timing.mjs tells how a click is timed), with rules
 // added to the page's style sheet for each variant in turn, in one running
 // page; each round takes every variant. Prints medians; it asserts nothing.
 //
@@ -22,7 +23,7 @@ import { parseArgs } from 'node:util';
 import { startApp } from '../tests/lib/app.mjs';
 import { HostSession, isRunning, makeHome, requirePrerequisites, startDesktop, waitFor } from '../tests/integration/lib/host-session.mjs';
 import { holiday, tenYears } from './lib/data-sets.mjs';
-import { PAGE, ROUTINE_BELL, chromiumDriver, tabButton, webkitDriver } from './lib/frame-timing.mjs';
+import { PAGE, ROUTINE_BELL, chromiumDriver, clickTotal, tabButton, webkitDriver } from './lib/frame-timing.mjs';
 import { median } from './lib/processes.mjs';
 
 /** Rules each variant adds in front of the page's own (so `!important` decides where it must). */
@@ -73,28 +74,6 @@ const data = { holiday, 'ten-years': tenYears }[options.data](new Date());
 const tabs = options.tabs.split(',');
 const variants = options.variants.split(',');
 for (const name of variants) if (!VARIANTS[name]) throw new Error(`no variant ${name}: ${Object.keys(VARIANTS).join(', ')}`);
-
-/** Clicks at a frame's start: [script, style and layout, rest of the frame] in ms. */
-const clickPhases = (selector) =>
-  new Promise((resolve) => {
-    requestAnimationFrame(() => {
-      const start = performance.now();
-      document.querySelector(selector).click();
-      // The redraw runs in a microtask the click queued; this one comes after it.
-      queueMicrotask(() =>
-        queueMicrotask(() => {
-          const scripted = performance.now();
-          document.body.getBoundingClientRect();
-          const laidOut = performance.now();
-          // The frame is rendered by the first of these (see lib/frame-timing.mjs).
-          const rendered = () => resolve([scripted - start, laidOut - scripted, performance.now() - laidOut]);
-          const channel = new MessageChannel();
-          channel.port1.onmessage = rendered;
-          channel.port2.postMessage(null);
-          setTimeout(rendered);
-        }));
-    });
-  });
 
 /** Replaces the rules an earlier variant added with `rules`. */
 const useRules = (rules) => {
@@ -148,23 +127,23 @@ try {
       await driver.run(useRules, VARIANTS[name]);
       for (const tab of tabs) {
         await driver.run(PAGE.clickAndSettle, tabButton('timer'));
-        samples[v][tab].push(await driver.run(clickPhases, tabButton(tab)));
+        samples[v][tab].push(await driver.run(PAGE.clickPhases, tabButton(tab)));
       }
       await driver.run(PAGE.clickAndSettle, tabButton('today'));
-      samples[v].bell.push(await driver.run(clickPhases, ROUTINE_BELL));
+      samples[v].bell.push(await driver.run(PAGE.clickPhases, ROUTINE_BELL));
     }
   }
   for (const [v, name] of variants.entries()) {
     const cells = Object.entries(samples[v]).map(([key, phases]) => {
       const parts = [0, 1, 2].map((i) => median(phases.map((p) => p[i])));
-      return `${key === 'bell' ? '🔔' : key} ${parts.map((x) => x.toFixed(0)).join('/')} = ${parts.reduce((a, b) => a + b, 0).toFixed(0)}`;
+      return `${key === 'bell' ? '🔔' : key} ${parts.map((x) => x.toFixed(0)).join('/')} = ${clickTotal(parts).toFixed(0)}`;
     });
     console.log(`${name.padEnd(26)}${cells.join('   ')}`);
   }
   if (options.spread) {
     for (const [v, name] of variants.entries()) {
       for (const [key, phases] of Object.entries(samples[v])) {
-        const totals = phases.map((p) => p.reduce((a, b) => a + b, 0)).sort((a, b) => a - b);
+        const totals = phases.map(clickTotal).sort((a, b) => a - b);
         console.log(`${name.padEnd(26)}${(key === 'bell' ? '🔔' : key).padEnd(10)}${totals.map((x) => x.toFixed(0)).join(' ')}`);
       }
     }

@@ -36,7 +36,7 @@ import {
   HostSession, hostBinary, isRunning, makeHome, repoRoot, requirePrerequisites, startDesktop, waitFor,
 } from '../tests/integration/lib/host-session.mjs';
 import { holiday, tenYears } from './lib/data-sets.mjs';
-import { PAGE, ROUTINE_BELL, chromiumDriver, tabButton, webkitDriver } from './lib/frame-timing.mjs';
+import { PAGE, ROUTINE_BELL, chromiumDriver, clickTotal, tabButton, webkitDriver } from './lib/frame-timing.mjs';
 import { median } from './lib/processes.mjs';
 
 const { values: options } = parseArgs({
@@ -81,7 +81,7 @@ async function firstVisits(driver) {
   const times = {};
   for (const tab of TABS) {
     await driver.run(PAGE.clickAndSettle, tabButton(otherTab(tab)));
-    times[tab] = await driver.run(PAGE.clickToFrame, tabButton(tab));
+    times[tab] = clickTotal(await driver.run(PAGE.clickPhases, tabButton(tab)));
   }
   return times;
 }
@@ -94,10 +94,10 @@ async function laterVisits(drivers) {
     for (const i of turns(round)) {
       for (const tab of TABS) {
         await drivers[i].run(PAGE.clickAndSettle, tabButton(otherTab(tab)));
-        samples[i][tab].push(await drivers[i].run(PAGE.clickToFrame, tabButton(tab)));
+        samples[i][tab].push(clickTotal(await drivers[i].run(PAGE.clickPhases, tabButton(tab))));
       }
       await drivers[i].run(PAGE.clickAndSettle, tabButton('today'));
-      samples[i].bell.push(await drivers[i].run(PAGE.clickToFrame, ROUTINE_BELL));
+      samples[i].bell.push(clickTotal(await drivers[i].run(PAGE.clickPhases, ROUTINE_BELL)));
     }
   }
   return samples;
