@@ -84,16 +84,24 @@ export class Window {
   }
 
   /**
+   * Waits for the element to exist and be shown (a card below the view is laid
+   * out a frame after its tab opens); returns its id.
+   */
+  shown(selector) {
+    return waitFor(`${selector} to be shown`, async () => {
+      const element = await this.find(selector);
+      return (await this.command('GET', `/element/${element}/displayed`)) && element;
+    }, 10000);
+  }
+
+  /**
    * Waits for the element to exist and be shown, brings it into view and waits
    * for it to stand still, then clicks it as a user would. Rows drawn only
    * once they come into view take their real height then, which moves what
    * is below them; WebDriver would click where the element was.
    */
   async click(selector) {
-    const id = await waitFor(`${selector} to be shown`, async () => {
-      const element = await this.find(selector);
-      return (await this.command('GET', `/element/${element}/displayed`)) && element;
-    }, 10000);
+    const id = await this.shown(selector);
     let last = null;
     await waitFor(`${selector} to stand still`, async () => {
       const place = await this.execute(`const el = document.querySelector(arguments[0]);
@@ -107,9 +115,9 @@ export class Window {
     await this.command('POST', `/element/${id}/click`, {});
   }
 
-  /** Types into a field (after emptying it). */
+  /** Types into a field (after emptying it), once it is shown. */
   async type(selector, text) {
-    const id = await this.find(selector);
+    const id = await this.shown(selector);
     await this.command('POST', `/element/${id}/clear`, {});
     await this.command('POST', `/element/${id}/value`, { text });
   }
