@@ -182,6 +182,29 @@ const replacedRows = async (page, list) => {
   return (await drawnRows(page, list)).filter((_, k) => !kept[k]).map((row) => row.key);
 };
 
+/**
+ * Jumps far down the list and runs `act` on the row a little below the view's
+ * top (given its entry), which takes that row out of its place; checks that
+ * the rows that stay are kept, the page does not scroll, and the next row
+ * moves up into the row's place. Returns the row's entry.
+ */
+async function rowLeavesItsPlace(page, list, act) {
+  await jumpInto(page, list, 0.75);
+  const before = await drawnRows(page, list);
+  const at = before.findIndex((row) => row.top > 200);
+  const [target, next] = before.slice(at, at + 2);
+  await markKept(page, list);
+  const scrolled = await page.evaluate(() => window.scrollY);
+  await act(target.key);
+
+  const drawnBefore = new Set(before.map((row) => row.key));
+  assert.deepEqual((await replacedRows(page, list)).filter((key) => drawnBefore.has(key)), [], 'the rows that stay are kept');
+  assert.equal(await page.evaluate(() => window.scrollY), scrolled);
+  const moved = (await drawnRows(page, list)).find((row) => row.key === next.key);
+  assert.ok(Math.abs(moved.top - target.top) < 1, `the next row at ${moved.top}, row ${target.key} was at ${target.top}`);
+  return target.key;
+}
+
 describe('long lists on the today, check and read tabs', () => {
   let app;
   before(async () => {
@@ -285,21 +308,12 @@ describe('long lists on the today, check and read tabs', () => {
   it('the milestones: 标记达成 far down marks its row, which moves to the end among the achieved, and the rows below move up into its place', async () => {
     const list = LISTS.milestones;
     const page = await openList(app, list);
-    await jumpInto(page, list, 0.75);
-    const before = await drawnRows(page, list);
-    const at = before.findIndex((row) => row.top > 200);
-    const [target, next] = before.slice(at, at + 2);
-    await markKept(page, list);
-    const scrolled = await page.evaluate(() => window.scrollY);
-    const milestone = MILESTONES[target.key];
-    await page.click(`#milestoneCheckList [data-milestone="${milestone.date}||${milestone.name}"]`);
-    await page.waitForFunction((name) => ![...document.querySelectorAll('#milestoneCheckList .m-name')].some((el) => el.textContent === name), milestone.name);
-
-    const drawnBefore = new Set(before.map((row) => row.key));
-    assert.deepEqual((await replacedRows(page, list)).filter((key) => drawnBefore.has(key)), [], 'the rows that stay are kept');
-    assert.equal(await page.evaluate(() => window.scrollY), scrolled);
-    const moved = (await drawnRows(page, list)).find((row) => row.key === next.key);
-    assert.ok(Math.abs(moved.top - target.top) < 1, `the next row at ${moved.top}, the marked one was at ${target.top}`);
+    const target = await rowLeavesItsPlace(page, list, async (key) => {
+      const milestone = MILESTONES[key];
+      await page.click(`#milestoneCheckList [data-milestone="${milestone.date}||${milestone.name}"]`);
+      await page.waitForFunction((name) => ![...document.querySelectorAll('#milestoneCheckList .m-name')].some((el) => el.textContent === name), milestone.name);
+    });
+    const milestone = MILESTONES[target];
     assert.deepEqual((await readStorage(page)).qingchuan_milestone_v1, { [`${milestone.date}||${milestone.name}`]: true });
     assert.deepEqual(page.errors, []);
     await page.context().close();
@@ -308,23 +322,13 @@ describe('long lists on the today, check and read tabs', () => {
   it('the books: 标读完 far down finishes its book, which leaves the list, and the rows below move up into its place', async () => {
     const list = LISTS.books;
     const page = await openList(app, list);
-    await jumpInto(page, list, 0.75);
-    const before = await drawnRows(page, list);
-    const at = before.findIndex((row) => row.top > 200);
-    const [target, next] = before.slice(at, at + 2);
-    await markKept(page, list);
-    const scrolled = await page.evaluate(() => window.scrollY);
-    await page.click(`#readingNow [data-markdone="book${target.key}"]`);
-    await page.waitForSelector(`#readingNow [data-markdone="book${target.key}"]`, { state: 'detached' });
-
-    const drawnBefore = new Set(before.map((row) => row.key));
-    assert.deepEqual((await replacedRows(page, list)).filter((key) => drawnBefore.has(key)), [], 'the rows that stay are kept');
-    assert.equal(await page.evaluate(() => window.scrollY), scrolled);
-    const moved = (await drawnRows(page, list)).find((row) => row.key === next.key);
-    assert.ok(Math.abs(moved.top - target.top) < 1, `the next row at ${moved.top}, the finished one was at ${target.top}`);
+    const target = await rowLeavesItsPlace(page, list, async (key) => {
+      await page.click(`#readingNow [data-markdone="book${key}"]`);
+      await page.waitForSelector(`#readingNow [data-markdone="book${key}"]`, { state: 'detached' });
+    });
     assert.equal(await page.textContent('#doneCountTag'), '1 本');
     const finished = (await readStorage(page)).qingchuan_readingplans_v1.filter((plan) => plan.finishDate);
-    assert.deepEqual(finished.map((plan) => plan.id), [`book${target.key}`]);
+    assert.deepEqual(finished.map((plan) => plan.id), [`book${target}`]);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
