@@ -1,9 +1,11 @@
 // Parts of a tab that lie below the view when the tab opens (the check tab's
 // holiday overview, the settings tab's cards after the profile, each marked
-// `data-later`) are styled and laid out just after the frame that shows the
+// `data-later`, and the rows of its lists, marked `data-later-rows` on the
+// list) are styled and laid out just after the frame that shows the
 // tab, not in it: a hidden panel keeps no style, and in the desktop window
 // styling the overview again took 5–8 ms of every opening of its tab, the
-// settings cards below the view 14 ms. Until then such a part keeps the
+// settings cards below the view 14 ms, the routine editor's rows below the
+// view 2–3 ms. Until then such a part keeps the
 // height it last had, so the page is as tall as before, and its contents are
 // not even styled. A part whose place is not known yet, that reaches into the
 // view, or that was last laid out in a window of another width (where the page
@@ -13,6 +15,15 @@
 // that shows the tab, once the tab is drawn.
 
 const LATER = 'drawn-later';
+
+/** The parts of a panel that may wait: marked ones, and the rows of marked lists. */
+const PARTS = '[data-later], [data-later-rows] > *';
+
+/**
+ * @param {HTMLElement} panel
+ * @returns {NodeListOf<HTMLElement>}
+ */
+const partsOf = (panel) => /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll(PARTS));
 
 /**
  * True while `element` lies in a part that waits to be laid out.
@@ -33,6 +44,7 @@ const places = new WeakMap();
  * @param {HTMLElement} part
  */
 function release(part) {
+  if (!part.classList.contains(LATER)) return;
   part.classList.remove(LATER);
   part.style.height = '';
 }
@@ -70,7 +82,7 @@ export function whenPartsLaidOut(then) {
 function drawWaitingParts(panel) {
   const shown = panel.classList.contains('active');
   let waited = false;
-  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) {
+  for (const part of partsOf(panel)) {
     waited ||= waitsForLayout(part);
     release(part);
     if (shown) learnPlace(part, window.scrollY);
@@ -88,7 +100,7 @@ function drawWaitingParts(panel) {
  */
 export function learnLaterPlacesUnseen(panel, shownTop) {
   const offset = shownTop - panel.getBoundingClientRect().top;
-  for (const part of /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'))) learnPlace(part, offset);
+  for (const part of partsOf(panel)) learnPlace(part, offset);
 }
 
 /**
@@ -131,7 +143,7 @@ export function drawPartsAround(element) {
  * @param {HTMLElement} panel
  */
 export function drawPartsBelowViewLater(panel) {
-  const parts = /** @type {NodeListOf<HTMLElement>} */ (panel.querySelectorAll('[data-later]'));
+  const parts = partsOf(panel);
   if (parts.length === 0) return;
   /** @type {HTMLElement[]} */
   const waiting = [];
