@@ -65,18 +65,14 @@ describe('long settings editors', () => {
     assert.ok(first.length < 60, `${first.length} routine rows drawn`);
     assert.deepEqual(first, [...first.keys()]);
 
-    // Measured with every drawn row laid out for real: a row out of view may
-    // stand in with the size it last had, at another width perhaps.
+    // Where the drawn rows lie in the list, and how tall it is.
     const geometry = () =>
       page.evaluate(() => {
         const box = document.getElementById('setSchedule');
         const rows = [...box.querySelectorAll(':scope > .sched-row')];
-        for (const row of rows) row.style.contentVisibility = 'visible';
         const pitch = rows[1].getBoundingClientRect().top - rows[0].getBoundingClientRect().top;
         const top = box.getBoundingClientRect().top;
-        const placed = { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
-        for (const row of rows) row.style.contentVisibility = '';
-        return placed;
+        return { pitch, height: box.getBoundingClientRect().height, rows: rows.map((row) => [Number(row.dataset.idx), row.getBoundingClientRect().top - top]) };
       });
     // What lies between the routine's last row and the next list.
     const gapBelow = () =>
@@ -197,7 +193,6 @@ describe('long settings editors', () => {
     const { height, pitch } = await page.evaluate(() => {
       const box = document.getElementById('setSchedule');
       const [a, b] = box.querySelectorAll(':scope > .sched-row');
-      for (const row of [a, b]) row.style.contentVisibility = 'visible';
       return { height: box.getBoundingClientRect().height, pitch: b.getBoundingClientRect().top - a.getBoundingClientRect().top };
     });
     assert.ok(pitch > 100, `routine rows wrap onto three lines: ${pitch}`);

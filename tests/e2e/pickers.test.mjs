@@ -22,21 +22,14 @@ const contents = (page) => page.locator('#setSchedule .s-content').evaluateAll((
 // by a pixel or so after the picker has been placed.
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 3, `${what}: ${actual} ≠ ${expected}`);
 
-// Lays every row out at once and scrolls `locator` to `block` (see hoverAt).
-const scrollToLaidOut = (locator, block) =>
-  locator.evaluate((el, where) => {
-    for (const row of document.querySelectorAll('.set-row, .rp-row')) row.style.contentVisibility = 'visible';
-    el.scrollIntoView({ block: where });
-  }, block);
+/** Scrolls the element `locator` finds to `block` of the view. */
+const scrollToBlock = (locator, block) => locator.evaluate((el, where) => el.scrollIntoView({ block: where }), block);
 
-// Scrolls the button to `block` and moves the pointer onto it. Rows off
-// screen are laid out only when they come near the view and then take their
-// real height, which moves what follows, and Playwright's own hover scrolls
-// elsewhere to retry while that happens; the picker would then open where the
-// button was a moment before. Here the rows are laid out at once and the
-// pointer goes straight to the button's centre.
+// Scrolls the button to `block` and moves the pointer straight onto its
+// centre: Playwright's own hover scrolls where it chooses and retries, and
+// the picker opens where the button is when the pointer arrives.
 async function hoverAt(page, locator, block) {
-  await scrollToLaidOut(locator, block);
+  await scrollToBlock(locator, block);
   const b = await box(locator);
   await page.mouse.move(b.left + b.width / 2, b.top + b.height / 2);
 }
@@ -313,7 +306,7 @@ describe('dragging routine rows', () => {
   // their real height only at the next frame, moving the handle from where it
   // was measured.
   async function dragFirstBelowThird(page, { release = true } = {}) {
-    await scrollToLaidOut(page.locator('#setSchedule .sched-row >> nth=2'), 'center');
+    await scrollToBlock(page.locator('#setSchedule .sched-row >> nth=2'), 'center');
     const third = await box(page.locator('#setSchedule .sched-row >> nth=2'));
     const { x } = await pressHandle(page, 0);
     await page.mouse.move(x, third.top + third.height * 0.75, { steps: 12 });

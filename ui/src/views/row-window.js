@@ -72,22 +72,8 @@ function rowsInView(box) {
   return { index, top, rows: children.slice(index, end) };
 }
 
-/**
- * The heights of rows laid out for real. A row may still wear its stand-in
- * size (`content-visibility`): one whose height is not the one `expected` of
- * it is laid out once more with its content shown, all such rows in one
- * layout. Scrolling through rows already known costs no style work.
- * @param {HTMLElement[]} rows
- * @param {(index: number) => number} [expected]
- */
-function laidOutHeights(rows, expected = () => NaN) {
-  const heights = rows.map((row) => row.getBoundingClientRect().height);
-  const unsure = heights.flatMap((height, k) => (height === expected(k) ? [] : [k]));
-  for (const k of unsure) rows[k].style.contentVisibility = 'visible';
-  for (const k of unsure) heights[k] = rows[k].getBoundingClientRect().height;
-  for (const k of unsure) rows[k].style.contentVisibility = '';
-  return heights;
-}
+/** @param {HTMLElement[]} rows */
+const heightsOf = (rows) => rows.map((row) => row.getBoundingClientRect().height);
 
 /**
  * The heights of a shown list's rows. Once per width of the list, the rows
@@ -103,7 +89,7 @@ function heightsNow(box, count, inView) {
   const width = box.clientWidth;
   if (kept.width === width) return kept;
   const first = box.firstElementChild;
-  const measured = laidOutHeights((inView === undefined ? rowsInView(box) : inView)?.rows ?? (first instanceof HTMLElement ? [first] : []));
+  const measured = heightsOf((inView === undefined ? rowsInView(box) : inView)?.rows ?? (first instanceof HTMLElement ? [first] : []));
   if (measured.length === 0 || width === 0) return { heights: kept.heights, width: 0 };
   const usual = [...measured].sort((a, b) => a - b)[Math.floor((measured.length - 1) / 2)];
   return { heights: new RowHeights(count, usual + gapOf(box)), width };
@@ -204,7 +190,7 @@ export function rangeToFollow(box) {
   }
   const gap = gapOf(box);
   const position = last.first + inView.index;
-  laidOutHeights(inView.rows, (k) => heights.heightOf(position + k) - gap).forEach((height, k) => heights.learn(position + k, height + gap));
+  heightsOf(inView.rows).forEach((height, k) => heights.learn(position + k, height + gap));
   // The list's top as the first row in view tells it: the rows above it stand
   // in at their heights, and the rows may have grown or shrunk with the
   // window's width, which moves every stand-in.
