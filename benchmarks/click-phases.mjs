@@ -40,8 +40,7 @@ const VARIANTS = {
   'no-motion': ['*, *::before, *::after { animation: none !important; transition: none !important; }'],
   'hidden-panels-cv': ['.tab-panel:not(.active) { display: block; content-visibility: hidden; height: 0; padding: 0; margin: 0; }'],
   'hidden-panels-visibility': ['.tab-panel:not(.active) { display: block; visibility: hidden; height: 0; overflow: hidden; }'],
-  'editor-rows-cv-off': ['.set-row, .rp-row { content-visibility: visible !important; }'],
-  'editor-rows-contained': ['.set-row, .rp-row { content-visibility: visible !important; contain: layout style paint; }'],
+  'editor-rows-contained': ['.set-row, .rp-row { contain: layout style paint; }'],
   'no-editor-rows': ['.set-row, .rp-row { display: none !important; }'],
   // Every editor row skipped, as a row far from the view is.
   'editor-rows-cv-hidden': ['.set-row, .rp-row { content-visibility: hidden !important; }'],
