@@ -1,18 +1,18 @@
 // Parts of a tab that lie below the view when the tab opens (the check tab's
 // holiday overview, the settings tab's cards after the profile, each marked
 // `data-later`, and the rows of its lists, marked `data-later-rows` on the
-// list) are styled and laid out just after the frame that shows the
-// tab, not in it: a hidden panel keeps no style, and in the desktop window
-// styling the overview again took 5–8 ms of every opening of its tab, the
-// settings cards below the view 14 ms, the routine editor's rows below the
-// view 2–3 ms. Until then such a part keeps the
-// height it last had, so the page is as tall as before, and its contents are
-// not even styled. A part whose place is not known yet, that reaches into the
-// view, or that was last laid out in a window of another width (where the page
-// above it may be taller or shorter), is drawn at once. The place is learnt
-// each time the part is laid out where it is shown, and first when its tab is
-// laid out unseen ahead of its first visit; it is checked again in the frame
-// that shows the tab, once the tab is drawn.
+// list) are styled and laid out just after the frame that shows the tab, not
+// in it: a hidden panel keeps no style, and in the desktop window styling the
+// overview again took 5–8 ms of every opening of its tab, the settings cards
+// below the view 14 ms, the routine editor's rows below the view 2–3 ms.
+// Until then such a part keeps the height it last had, so the page is as tall
+// as before, and its contents are not even styled. A part whose place is not
+// known yet (a row drawn anew since), that reaches into the view, or that was
+// last laid out in a window of another width (where the page above it may be
+// taller or shorter), is drawn at once. The place is learnt each time the
+// part is laid out where it is shown, and first when its tab is laid out
+// unseen ahead of its first visit; it is checked again in the frame that
+// shows the tab, once the tab is drawn.
 
 const LATER = 'drawn-later';
 
