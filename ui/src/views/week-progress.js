@@ -2,8 +2,13 @@
 // per day, and the streak. Nothing here is stored.
 import { todayKey } from '../lib/calendar.js';
 import { html, setMarkup } from '../lib/html.js';
-import { state } from '../store/store.js';
+import { memoOnRecords, state } from '../store/store.js';
 import { bandColor, streakDays, weekFigures } from '../rules/checkin.js';
+
+// The streak walks back through every day of it: years of check-ins take
+// milliseconds, at each opening of the check tab. It is counted again only
+// when the ticks or the day have changed since.
+const streakOf = memoOnRecords(['taskCheck'], streakDays);
 
 /** The theme's accent colour as the root element has it now; themes change it. */
 function currentAccent() {
@@ -38,7 +43,7 @@ export function renderWeekProgress() {
   const rate = document.getElementById('weekRate');
   if (rate) rate.textContent = `${figures.rate}%`;
 
-  const streak = streakDays(state.taskCheck, today);
+  const streak = streakOf(state.taskCheck, today);
   const streakBox = document.getElementById('streakBox');
   if (streakBox) {
     setMarkup(
