@@ -3,7 +3,7 @@
 // as the cards below the view are; the rows in view are drawn in that frame.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { partsLaidOut, startApp, zonedTime } from '../lib/app.mjs';
+import { holdFrameNotices, partsLaidOut, sendFrameNotices, startApp, zonedTime } from '../lib/app.mjs';
 
 const pad = (n) => String(n).padStart(2, '0');
 // A holiday's worth: sixteen routine rows, twelve milestones this week.
@@ -57,21 +57,14 @@ describe('rows of a list below the view when its tab opens again', () => {
       await page.click('.nav-btn[data-tab="timer"]');
       // The browser's notice that the frame was drawn, which lays out what
       // waits, is held until the test has looked at the frame.
-      await page.evaluate(() => {
-        window.heldNotices = [];
-        window.IntersectionObserver = class {
-          constructor(notice) { this.notice = notice; }
-          observe() { window.heldNotices.push(this.notice); }
-          disconnect() {}
-        };
-      });
+      await holdFrameNotices(page);
       await page.evaluate((name) => {
         document.querySelector(`.nav-btn[data-tab="${name}"]`).click();
         requestAnimationFrame(() => { window.atFrame = window.measureRows(); });
       }, tab);
       await page.clock.runFor(50);
       const atFrame = await page.evaluate(() => window.atFrame);
-      await page.evaluate(() => { for (const notice of window.heldNotices) notice([]); });
+      await sendFrameNotices(page);
       const laidOut = await page.evaluate(() => window.measureRows());
 
       assert.ok(shown.some((row) => !row.inView), 'the list reaches below the view');

@@ -9,7 +9,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { partsLaidOut, startApp, zonedTime } from '../lib/app.mjs';
+import { holdFrameNotices, partsLaidOut, sendFrameNotices, startApp, zonedTime } from '../lib/app.mjs';
 
 // A holiday from Monday 2026-07-27 to today, Wednesday 2026-08-05 10:00. 弹钢琴
 // was added in the settings editor on Monday 2026-08-03 at 09:00.
@@ -280,14 +280,7 @@ describe('holiday overview', () => {
       }
       // The browser's notice that the frame was drawn, which lays out what
       // waits, is held until the test has looked at the frame.
-      await page.evaluate(() => {
-        window.heldNotices = [];
-        window.IntersectionObserver = class {
-          constructor(notice) { this.notice = notice; }
-          observe() { window.heldNotices.push(this.notice); }
-          disconnect() {}
-        };
-      });
+      await holdFrameNotices(page);
       // Opened and measured in one task, then in the frame that shows the tab,
       // after the page's own work for that frame.
       const opened = await page.evaluate(() => {
@@ -296,7 +289,7 @@ describe('holiday overview', () => {
         return window.measureOverview();
       });
       await page.clock.runFor(50);
-      await page.evaluate(() => { for (const notice of window.heldNotices) notice([]); });
+      await sendFrameNotices(page);
       const laidOut = await page.evaluate(() => window.measureOverview());
       assert.deepEqual(opened, { ...laidOut, waiting: waits.opened });
       assert.equal(await page.evaluate(() => window.atFrame.waiting), waits.frame);

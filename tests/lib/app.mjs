@@ -160,6 +160,28 @@ export async function partsLaidOut(page) {
   await page.waitForFunction(() => !document.querySelector('.drawn-later'));
 }
 
+/**
+ * Holds the browser's notices that a frame was drawn (the page lays out what
+ * waits below the view on them) until `sendFrameNotices`, so that a test can
+ * look at the frame that shows a tab first. Affects observers made from now on.
+ * @param {import('playwright-core').Page} page
+ */
+export async function holdFrameNotices(page) {
+  await page.evaluate(() => {
+    window.heldNotices = [];
+    window.IntersectionObserver = class {
+      constructor(notice) { this.notice = notice; }
+      observe() { window.heldNotices.push(this.notice); }
+      disconnect() {}
+    };
+  });
+}
+
+/** Sends the notices `holdFrameNotices` held. @param {import('playwright-core').Page} page */
+export async function sendFrameNotices(page) {
+  await page.evaluate(() => { for (const notice of window.heldNotices) notice([]); });
+}
+
 /** Every local-storage entry of the page, JSON values parsed (raw text where not JSON). */
 export async function readStorage(page) {
   const entries = await page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
