@@ -10,13 +10,15 @@
 //   npm run build && cmake --build build && node benchmarks/click-phases.mjs
 //     [--engine webkit|chromium] [--data holiday|ten-years] [--rounds 12]
 //     [--tabs today,check,read,settings] [--variants as-built,no-shadows,...] [--spread]
+//     [--from timer]
 //
 // With --spread, each cell's totals are printed too, lowest first: in the
 // window a tab's frame comes out in two groups, since the first frame of the
 // panel's fade-in draws it at zero opacity about one time in three
 // (`--variants as-built,no-panel-in` shows the cost of a frame that paints it).
 //
-// Each tab is clicked coming from the timer tab; "🔔" is the first routine
+// Each tab is clicked coming from the timer tab, or from the tab --from
+// names (today for that tab itself); "🔔" is the first routine
 // row's reminder button on the today tab. WebKit rounds to whole milliseconds.
 import { parseArgs } from 'node:util';
 
@@ -56,6 +58,11 @@ const VARIANTS = {
   'empty-page': ['body > * { display: none !important; }'],
   // What a frame costs beyond painting: every element laid out, none painted.
   'nothing-painted': ['body { visibility: hidden !important; }'],
+  'text-fast': ['*, *::before, *::after { text-rendering: optimizeSpeed !important; }'],
+  'no-kerning': ['*, *::before, *::after { font-kerning: none !important; font-variant-ligatures: none !important; }'],
+  // The tab left hidden at once, as before it was folded away (with --from a full tab).
+  'left-hidden-at-once': ['.tab-panel.folded-away { display: none !important; }'],
+  'left-folded-skipped': ['.tab-panel.folded-away { content-visibility: hidden; }'],
   'no-text': ['*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }'],
 };
 
@@ -66,6 +73,7 @@ const { values: options } = parseArgs({
     rounds: { type: 'string', default: '12' },
     tabs: { type: 'string', default: 'today,check,read,settings' },
     variants: { type: 'string', default: Object.keys(VARIANTS).join(',') },
+    from: { type: 'string', default: 'timer' },
     spread: { type: 'boolean', default: false },
   },
 });
@@ -125,7 +133,7 @@ try {
     for (const [v, name] of variants.entries()) {
       await driver.run(useRules, VARIANTS[name]);
       for (const tab of tabs) {
-        await driver.run(PAGE.clickAndSettle, tabButton('timer'));
+        await driver.run(PAGE.clickAndSettle, tabButton(tab === options.from ? 'today' : options.from));
         samples[v][tab].push(await driver.run(PAGE.clickPhases, tabButton(tab)));
       }
       await driver.run(PAGE.clickAndSettle, tabButton('today'));

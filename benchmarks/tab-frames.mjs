@@ -9,7 +9,9 @@
 //   event (median over the starts); the today tab is drawn during start-up,
 //   so its figure is a visit after the timer tab;
 // - "median" and "p95": later visits, each coming from another tab (the
-//   timer tab, or today for the timer tab);
+//   timer tab, or today for the timer tab; with --from previous, the tab
+//   before it in the navigation, today from settings, as a person going
+//   through the tabs in turn: the tab left is then a full one too);
 // - "🔔": a click on the first routine row's reminder button on the today
 //   tab, which adds an alarm and draws the tab's rows again (the next click
 //   takes it back).
@@ -26,6 +28,7 @@
 //   npm run build && cmake --build build && node benchmarks/tab-frames.mjs
 //     [--starts 3] [--rounds 20] [--engines chromium,webkit] [--data holiday,ten-years] [--before DIR]
 //     [--acceleration off|on]   (the host's --hardware-acceleration, off by default as in the app)
+//     [--from timer|previous]   (the tab each click comes from, above)
 import os from 'node:os';
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -47,6 +50,7 @@ const { values: options } = parseArgs({
     data: { type: 'string', default: 'holiday,ten-years' },
     before: { type: 'string' },
     acceleration: { type: 'string', default: 'off' },
+    from: { type: 'string', default: 'timer' },
   },
 });
 const STARTS = Number(options.starts);
@@ -67,7 +71,14 @@ for (const build of builds) {
 }
 
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * 0.95))];
-const otherTab = (tab) => (tab === 'timer' ? 'today' : 'timer');
+const FROM_PREVIOUS = options.from === 'previous';
+if (!FROM_PREVIOUS && options.from !== 'timer') throw new Error('--from is timer or previous');
+const otherTab = FROM_PREVIOUS
+  ? (tab) => TABS[(TABS.indexOf(tab) + TABS.length - 1) % TABS.length]
+  : (tab) => (tab === 'timer' ? 'today' : 'timer');
+// Coming from the previous tab, the first visits go round from today, where
+// the app opens; today is visited last.
+const VISITS = FROM_PREVIOUS ? [...TABS.slice(1), TABS[0]] : TABS;
 
 /** The guide never shows with these profiles; should it, it is put away. */
 function hideGuide(driver) {
@@ -79,7 +90,7 @@ async function firstVisits(driver) {
   await driver.run(PAGE.afterLoad, FIRST_CLICK_AFTER_LOAD_MS);
   await hideGuide(driver);
   const times = {};
-  for (const tab of TABS) {
+  for (const tab of VISITS) {
     await driver.run(PAGE.clickAndSettle, tabButton(otherTab(tab)));
     times[tab] = clickTotal(await driver.run(PAGE.clickPhases, tabButton(tab)));
   }
@@ -92,7 +103,7 @@ async function laterVisits(drivers) {
   const samples = drivers.map(() => Object.fromEntries([...TABS, 'bell'].map((key) => [key, []])));
   for (let round = 0; round < ROUNDS; round++) {
     for (const i of turns(round)) {
-      for (const tab of TABS) {
+      for (const tab of VISITS) {
         await drivers[i].run(PAGE.clickAndSettle, tabButton(otherTab(tab)));
         samples[i][tab].push(clickTotal(await drivers[i].run(PAGE.clickPhases, tabButton(tab))));
       }
@@ -203,7 +214,7 @@ async function measureWebKit(dataName) {
 const figure = (value) => value.toFixed(1).padStart(7);
 
 function printTable(engine, dataName, results) {
-  console.log(`\n${engine}, ${dataName}: ms from the click to its frame rendered (${STARTS} starts, ${ROUNDS} later visits)`);
+  console.log(`\n${engine}, ${dataName}: ms from the click to its frame rendered (${STARTS} starts, ${ROUNDS} later visits${FROM_PREVIOUS ? ', each from the previous tab' : ''})`);
   const columns = ['first', 'median', 'p95'];
   const head = builds.length > 1 ? builds.flatMap((b) => columns.map((c) => `${b.name} ${c}`)) : columns;
   console.log(`${'tab'.padEnd(10)}${head.map((h) => h.padStart(15)).join('')}`);

@@ -229,6 +229,8 @@ describe('page skeleton', () => {
         }, rows);
         await page.locator(`.nav-btn[data-tab="${tab}"]`).click();
         assert.equal(await page.evaluate((selector) => [...document.querySelectorAll(selector)].every((row) => row.kept), rows), true, tab);
+        // The tab left is hidden once the one that opens has faded in.
+        await page.waitForFunction(() => document.querySelector('.tab-panel.folded-away') === null);
         assert.deepEqual(await shownPanels(), [`tab-${tab}`]);
         assert.equal(await page.locator(rows).first().isVisible(), true, tab);
       }

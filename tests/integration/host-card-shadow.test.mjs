@@ -4,11 +4,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { setTimeout as delay } from 'node:timers/promises';
 
 import { HostSession, makeHome, requirePrerequisites, startDesktop } from './lib/host-session.mjs';
 import { Window } from './lib/journey.mjs';
-import { captureHostArea } from './lib/window-states.mjs';
+import { captureSettled } from './lib/window-states.mjs';
 import { differences } from '../lib/screen-compare.mjs';
 import { BOX_SHADOW_RULES, CARD_RECORDS } from '../lib/card-shadow-fixture.mjs';
 
@@ -33,29 +32,14 @@ describe('card shadow in the desktop window', () => {
     home?.remove();
   });
 
-  /** Captures the main area under the header, beside the navigation and short of the overlay scroll bar,
+  /** The main area under the header, beside the navigation and short of the overlay scroll bar,
    *  which WebKit shows for a moment after a change (and the header's clock moves on). */
-  async function capture(file) {
-    const r = await host.execute(`const header = document.querySelector('.app-header').getBoundingClientRect();
-      const nav = document.querySelector('.app-nav').getBoundingClientRect();
-      return { x: Math.ceil(nav.right), y: Math.ceil(header.bottom), w: innerWidth - 16 - Math.ceil(nav.right), h: innerHeight - Math.ceil(header.bottom) };`);
-    return captureHostArea(desktop, host.hostPid, r, join(home.root, file));
-  }
+  const mainArea = () => host.execute(`const header = document.querySelector('.app-header').getBoundingClientRect();
+    const nav = document.querySelector('.app-nav').getBoundingClientRect();
+    return { x: Math.ceil(nav.right), y: Math.ceil(header.bottom), w: innerWidth - 16 - Math.ceil(nav.right), h: innerHeight - Math.ceil(header.bottom) };`);
 
-  /** Captures once the window shows the page's change: after the page has drawn two frames, two
-   *  captures a tenth of a second apart agree. The tab's fade-in and the theme's transitions run on the
-   *  wall clock, and the window shows a frame after the page has drawn it. */
-  async function captureSettled(file) {
-    await host.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
-    let previous = await capture(`${file}-0.png`);
-    for (let attempt = 1; attempt <= 50; attempt++) {
-      await delay(100);
-      const latest = await capture(`${file}-${attempt}.png`);
-      if (differences(previous, latest, 0).differing === 0) return latest;
-      previous = latest;
-    }
-    throw new Error(`the window did not settle for ${file}`);
-  }
+  /** Captures the main area once the window shows the page's change. */
+  const captureMain = (name) => captureSettled(desktop, host, mainArea, join(home.root, name));
 
   // The today tab's reminders count the minutes to the next one: a minute
   // that turns between the two captures would change their text. They are
@@ -68,9 +52,9 @@ describe('card shadow in the desktop window', () => {
         document.querySelector('.nav-btn[data-tab="${tab}"]').click();
         document.activeElement?.blur();
         document.styleSheets[0].insertRule(arguments[0], 0);`, STILL_TEXT);
-      const picture = await captureSettled(`${theme}-picture`);
+      const picture = await captureMain(`${theme}-picture`);
       await page.execute('for (const rule of arguments[0]) document.styleSheets[0].insertRule(rule, 0);', BOX_SHADOW_RULES);
-      const blurred = await captureSettled(`${theme}-blurred`);
+      const blurred = await captureMain(`${theme}-blurred`);
       await page.execute('for (let n = 0; n <= arguments[0].length; n++) document.styleSheets[0].deleteRule(0);', BOX_SHADOW_RULES);
       const { peak, differing, over, total } = differences(picture, blurred, 2);
       assert.ok(differing > 0, 'the box-shadow was drawn: a blur differs from the picture somewhere');

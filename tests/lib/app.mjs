@@ -161,25 +161,34 @@ export async function partsLaidOut(page) {
 }
 
 /**
- * Holds the browser's notices that a frame was drawn (the page lays out what
- * waits below the view on them) until `sendFrameNotices`, so that a test can
- * look at the frame that shows a tab first. Affects observers made from now on.
- * @param {import('playwright-core').Page} page
+ * Page functions that hold the browser's notices that a frame was drawn (the
+ * page lays out what waits below the view on them, and hides a tab left for
+ * another) and then send them, so that a test can look at the frame that
+ * shows a tab first. Holding affects observers made from then on. Run in
+ * Chromium by the helpers below, in the desktop window through WebDriver.
  */
-export async function holdFrameNotices(page) {
-  await page.evaluate(() => {
+export const FRAME_NOTICES = {
+  hold: () => {
     window.heldNotices = [];
     window.IntersectionObserver = class {
       constructor(notice) { this.notice = notice; }
       observe() { window.heldNotices.push(this.notice); }
       disconnect() {}
     };
-  });
+  },
+  send: () => {
+    for (const notice of window.heldNotices) notice([]);
+  },
+};
+
+/** Holds the frame notices until `sendFrameNotices`. @param {import('playwright-core').Page} page */
+export async function holdFrameNotices(page) {
+  await page.evaluate(FRAME_NOTICES.hold);
 }
 
 /** Sends the notices `holdFrameNotices` held. @param {import('playwright-core').Page} page */
 export async function sendFrameNotices(page) {
-  await page.evaluate(() => { for (const notice of window.heldNotices) notice([]); });
+  await page.evaluate(FRAME_NOTICES.send);
 }
 
 /** Every local-storage entry of the page, JSON values parsed (raw text where not JSON). */

@@ -6,8 +6,10 @@
 // pixels, and a probe that records the page's one-second timer ticks and its
 // visibility state.
 import { spawn, spawnSync } from 'node:child_process';
+import { setTimeout as delay } from 'node:timers/promises';
 
 import { waitFor } from './host-session.mjs';
+import { differences } from '../../lib/screen-compare.mjs';
 
 export function requireWindowTools() {
   const missing = ['openbox', 'xdotool', 'xprop', 'xlogo'].filter(
@@ -53,6 +55,30 @@ export async function captureHostArea(desktop, pid, rect, file) {
   const wid = await hostWindow(desktop, pid);
   x(desktop, 'import', '-window', wid, '-crop', `${rect.w}x${rect.h}+${rect.x}+${rect.y}`, '+repage', file);
   return file;
+}
+
+/**
+ * Captures an area of the host's window once it shows the page's change:
+ * after the page has drawn two frames, two captures a tenth of a second apart
+ * agree. Fades and transitions run on the wall clock, and the window shows a
+ * frame after the page has drawn it. `area` reads the area from the page
+ * ({ x, y, w, h } in window pixels); files go to `stem`-N.png.
+ * @param {{ env: object }} desktop
+ * @param {import('./host-session.mjs').HostSession} host
+ * @param {() => Promise<{ x: number, y: number, w: number, h: number }>} area
+ * @param {string} stem
+ */
+export async function captureSettled(desktop, host, area, stem) {
+  await host.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+  const rect = await area();
+  let previous = await captureHostArea(desktop, host.hostPid, rect, `${stem}-0.png`);
+  for (let attempt = 1; attempt <= 50; attempt++) {
+    await delay(100);
+    const latest = await captureHostArea(desktop, host.hostPid, rect, `${stem}-${attempt}.png`);
+    if (differences(previous, latest, 0).differing === 0) return latest;
+    previous = latest;
+  }
+  throw new Error(`the window did not settle for ${stem}`);
 }
 
 /** ICCCM's WM_STATE of a managed window: 'Normal' or 'Iconic'. */

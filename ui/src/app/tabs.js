@@ -8,6 +8,7 @@ import { showRunningVersion } from '../views/update-card.js';
 import { learnPlacesUnseen } from '../views/row-window.js';
 import { drawPartsBelowViewLater, learnLaterPlacesUnseen } from '../views/later-parts.js';
 import { whenIdle } from '../lib/when-idle.js';
+import { foldAway, unfold } from './left-panels.js';
 import { SECTIONS, createRefresh } from './refresh.js';
 
 const TABS = ['today', 'check', 'timer', 'read', 'settings'];
@@ -117,7 +118,8 @@ export function prepareHiddenTabs() {
 
 /**
  * Makes a tab active, draws it again (also when it is already active) and
- * shows it from its top. An id without a panel is ignored, so exactly one tab
+ * shows it from its top; the tab left is folded away until the one that
+ * opens has faded in (app/left-panels.js). An id without a panel is ignored, so exactly one tab
  * stays active. Settings shows the draft, made when there is none yet; an
  * existing draft is kept so unsaved edits survive switching away and back.
  * @param {string} tab
@@ -131,7 +133,13 @@ export function switchTab(tab) {
     if (active) button.setAttribute('aria-current', 'page');
     else button.removeAttribute('aria-current');
   }
-  for (const other of document.querySelectorAll('.tab-panel')) other.classList.toggle('active', other === panel);
+  unfold(panel);
+  panel.classList.add('active');
+  for (const other of document.querySelectorAll('.tab-panel.active')) {
+    if (other === panel || !(other instanceof HTMLElement)) continue;
+    other.classList.remove('active');
+    foldAway(other, panel);
+  }
   drawPartsBelowViewLater(panel);
   if (tab === 'settings') {
     ensureDraft();

@@ -14,6 +14,8 @@
 // unseen ahead of its first visit; it is checked again in the frame that
 // shows the tab, once the tab is drawn.
 
+import { afterFrameOf } from '../lib/after-frame.js';
+
 const LATER = 'drawn-later';
 
 /** The parts of a panel that may wait: marked ones, and the rows of marked lists. */
@@ -101,25 +103,6 @@ function drawWaitingParts(panel) {
 export function learnLaterPlacesUnseen(panel, shownTop) {
   const offset = shownTop - panel.getBoundingClientRect().top;
   for (const part of partsOf(panel)) learnPlace(part, offset);
-}
-
-/**
- * Runs `then` once the browser has drawn the frame that shows `element`: an
- * intersection observer's first notice is sent when that frame is rendered,
- * and a message posted then arrives after it (in WebKit the notice may come
- * before the frame is handed on to the screen). Neither waits for the page's
- * timers or its animation frames.
- * @param {Element} element
- * @param {() => void} then
- */
-function afterFrameOf(element, then) {
-  const observer = new IntersectionObserver(() => {
-    observer.disconnect();
-    const channel = new MessageChannel();
-    channel.port1.onmessage = then;
-    channel.port2.postMessage(null);
-  });
-  observer.observe(element);
 }
 
 /**
