@@ -58,12 +58,14 @@ const VARIANTS = {
   'empty-page': ['body > * { display: none !important; }'],
   // What a frame costs beyond painting: every element laid out, none painted.
   'nothing-painted': ['body { visibility: hidden !important; }'],
+  // Text drawn without kerning or ligatures, or not at all.
   'text-fast': ['*, *::before, *::after { text-rendering: optimizeSpeed !important; }'],
   'no-kerning': ['*, *::before, *::after { font-kerning: none !important; font-variant-ligatures: none !important; }'],
+  'no-text': ['*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }'],
   // The tab left hidden at once, as before it was folded away (with --from a full tab).
   'left-hidden-at-once': ['.tab-panel.folded-away { display: none !important; }'],
+  // The tab left kept from painting and style while folded.
   'left-folded-skipped': ['.tab-panel.folded-away { content-visibility: hidden; }'],
-  'no-text': ['*, *::before, *::after { color: transparent !important; -webkit-text-fill-color: transparent !important; text-shadow: none !important; }'],
 };
 
 const { values: options } = parseArgs({

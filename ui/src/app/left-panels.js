@@ -1,9 +1,9 @@
 // A tab's panel that is left is not hidden in the click's frame: it stays
 // laid out, folded to no height and clipped away, until the tab that opens
-// has faded in, or until the next press of a key or a pointer if that comes
-// first. Hiding a panel tears down its rendering, and in the desktop window
-// that took 5–12 ms of the click's frame when leaving a tab with a long
-// holiday's records, on top of drawing the tab that opens. A folded panel
+// has faded in, or until the next press of a key or a pointer, or a move of
+// the focus, if that comes first. Hiding a panel tears down its rendering,
+// and in the desktop window that took 5–16 ms of the click's frame when
+// leaving a full tab, on top of drawing the tab that opens. A folded panel
 // still holds its controls, so it is hidden before a press or a move of the
 // focus could reach one. (Keeping them from assistive technology meanwhile,
 // with `inert`, would style the whole panel again: that costs as much as

@@ -119,9 +119,10 @@ export function prepareHiddenTabs() {
 /**
  * Makes a tab active, draws it again (also when it is already active) and
  * shows it from its top; the tab left is folded away until the one that
- * opens has faded in (app/left-panels.js). An id without a panel is ignored, so exactly one tab
- * stays active. Settings shows the draft, made when there is none yet; an
- * existing draft is kept so unsaved edits survive switching away and back.
+ * opens has faded in (app/left-panels.js). An id without a panel is ignored,
+ * so exactly one tab stays active. Settings shows the draft, made when there
+ * is none yet; an existing draft is kept so unsaved edits survive switching
+ * away and back.
  * @param {string} tab
  */
 export function switchTab(tab) {
